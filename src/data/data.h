@@ -1,0 +1,76 @@
+// The species data file, the working species table and the element search.
+#pragma once
+
+#include <cstdint>
+
+#include "recio/recio.h"
+
+namespace specx {
+
+constexpr int MAX_SPECIES = 1800;
+constexpr int MAX_ELEMENTS = 10;
+constexpr int NAME_LENGTH = 29;
+constexpr int SYMBOL_LENGTH = 2;
+
+// ---- The working species table ------------------------------------------------------
+// Slots 1..MAX_SPECIES hold species data that never moves; positions 1..count name
+// slots through `order`. Index 0 of every array is unused.
+struct SpeciesTable {
+  char name[MAX_SPECIES + 1][NAME_LENGTH];                  // blank-padded, CP437
+  float element_moles[MAX_SPECIES + 1][MAX_ELEMENTS + 1];   // column j: j-th listed element
+  float molecular_weight[MAX_SPECIES + 1];
+  float heat_of_formation[MAX_SPECIES + 1];
+  int16_t table_code[MAX_SPECIES + 1];                      // 0 marks an eliminated species
+  int16_t order[MAX_SPECIES + 1];                           // position -> slot
+  int16_t count;
+};
+
+// The user's element symbols, two characters each, upper case, blank-padded;
+// slots 1..MAX_ELEMENTS. The count is kept beside it (below 1: empty).
+struct ElementList {
+  char symbol[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+};
+
+enum class SearchMode : uint8_t { A, B };
+
+// The search has stored the species just read into slot count + 1 and accepts it.
+void append_species(SpeciesTable& table);
+void reset_order(SpeciesTable& table);
+void mark_eliminated(SpeciesTable& table, int16_t position);
+void compact_list(SpeciesTable& table);
+
+// Two element symbols are equal when both bytes are.
+bool same_element(const char* first, const char* second);
+
+// ---- The data file (unit 9) --------------------------------------------------------------
+constexpr char DATA_FILE_NAME[] = "SPECX.DAT";
+constexpr uint8_t HEADER_BYTE = 0x4B;
+constexpr uint8_t END_MARK = 0x82;
+constexpr uint8_t CONTINUED_BLOCK = 0x81;
+constexpr int BLOCK_DATA_BYTES = 128;
+constexpr int SPECIES_HEADER_BYTES = 39;
+constexpr int DATA_READ_BUFFER_BYTES = 1 << 16;
+
+void open_data_file();
+// The same on another path, for the data tool (the program always opens SPECX.DAT).
+void open_data_file_at(const char* path);
+void rewind_data_file();
+// The first record of the next species; IO_END at the end of the file.
+IoStatus read_species_header(char* name, int16_t& table_code, float& molecular_weight,
+                             float& heat_of_formation);
+void read_species_name(char* name);
+void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
+                              float* moles);
+void skip_species_composition();
+
+// ---- The element search ---------------------------------------------------------------------
+struct SearchResult {
+  bool limited;   // more species matched than the table holds; the first MAX_SPECIES kept
+};
+
+// Fills the table from slot 1 with the matching species in file order, sets `order`
+// to the identity and `sort_key` to SORT_BY_NAME. The table's count must be 0.
+SearchResult search_data_file(SpeciesTable& table, const ElementList& elements,
+                              int16_t element_count, SearchMode mode, int16_t& sort_key);
+
+}  // namespace specx

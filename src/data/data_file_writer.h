@@ -1,0 +1,50 @@
+// Writes species data files in the framed record format the reader takes: the
+// header byte, each record in canonical blocks (128-byte blocks marked 129 while more
+// data follows, then a last block of 0 to 128 bytes marked with its length), and the
+// end mark. Used by the data tool and by test fixtures; not by the program itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+
+namespace specx {
+
+// One species as the data file holds it (symbols upper case, blank-padded).
+struct SpeciesRecord {
+  char name[NAME_LENGTH];
+  int16_t table_code;
+  float molecular_weight;
+  float heat_of_formation;
+  int16_t element_count;
+  char symbols[MAX_ELEMENTS][SYMBOL_LENGTH];
+  float moles[MAX_ELEMENTS];
+};
+
+// Fills a record from readable values: the name is blank-padded (cut at 29), each
+// symbol blank-padded; at most MAX_ELEMENTS pairs are taken.
+SpeciesRecord make_species(const std::string& name, int16_t table_code, float molecular_weight,
+                           float heat_of_formation,
+                           const std::vector<std::pair<std::string, float>>& elements);
+
+// One record in canonical blocks.
+void append_framed_record(std::string& out, const void* data, size_t length);
+// The two records of one species.
+void append_species_entry(std::string& out, const SpeciesRecord& species);
+// A whole file: header byte, the species in the order given, end mark.
+std::string data_file_bytes(const std::vector<SpeciesRecord>& species);
+
+// A data file written species by species, for files too large to hold in memory.
+struct DataFileStream {
+  std::FILE* file = nullptr;
+  std::string pending;   // bytes not yet written
+};
+bool open_data_file_stream(DataFileStream& stream, const std::string& path);  // writes the header
+bool write_species(DataFileStream& stream, const SpeciesRecord& species);
+bool close_data_file_stream(DataFileStream& stream);  // writes the end mark; false on any failure
+
+}  // namespace specx

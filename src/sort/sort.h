@@ -1,0 +1,27 @@
+// The sort engine, its keys, the reversal, the sort-by-element dialogue and the
+// phase ranking.
+#pragma once
+
+#include <cstdint>
+
+#include "data/data.h"
+
+namespace specx {
+
+// Magnitude 1..10: by the moles of that listed element; negative: reversed.
+constexpr int16_t SORT_BY_NAME = 11;
+constexpr int16_t SORT_BY_WEIGHT = 12;
+constexpr int16_t SORT_BY_HEAT = 13;
+constexpr int16_t SORT_BY_PHASE = 16;
+
+extern int16_t phase_ranks[MAX_SPECIES + 1];
+
+void sort_species(SpeciesTable& table, int16_t key, int16_t count);
+void reverse_order(SpeciesTable& table, int16_t count);
+int16_t phase_rank(const char* name);
+// The dialogue of menu code 2: asks for a listed element, sets `sort_key` to its
+// index and sorts by it.
+void choose_sort_element(SpeciesTable& table, const ElementList& elements,
+                         int16_t element_count, int16_t& sort_key);
+
+}  // namespace specx

@@ -1,0 +1,76 @@
+// Test support: runs the program's code on the emulated PC with scripted keys and
+// reads the screen back as a person would see it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace specx::testing {
+
+// Resets the machine and the program's I/O state (console, units, screen module) and
+// feeds `keys` as key bytes ("\r" is Enter, "\x1b" Esc, "\0" a cursor key: pass the
+// length with std::string(..., n) or use the literal operator ""s). Once the keys run
+// out, the next wait for a key ends the run as the end of input does.
+void start_session(const std::string& keys = "");
+// Appends further keys to the script.
+void add_keys(const std::string& keys);
+// Keys of the script not yet taken.
+int keys_left();
+
+// The active page's row as UTF-8, trailing blanks removed.
+std::string screen_row(int row);
+// All 25 rows, each ended by '\n', trailing blanks removed.
+std::string screen_text();
+// The BIOS cursor of the active page.
+int cursor_row();
+int cursor_column();
+// How often the bell rang since start_session.
+int bell_count();
+// The screen (as screen_text) at every wait for a key since start_session.
+const std::vector<std::string>& snapshots();
+
+// Runs `body` until it returns or the run ends (ProgramEnd). Returns the exit status,
+// or -1 when the body returned.
+int run_until_end(void (*body)());
+template <class Body>
+int run_until_end(Body body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return -1;
+}
+
+// The end texts the run left for the shell.
+std::string end_stdout();
+std::string end_stderr();
+
+// A fresh temporary directory that becomes the current directory for the test's
+// life; the previous directory is restored and the temporary one removed at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// File helpers for fixtures.
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace specx::testing
+
+// Compares one screen row with its literal expected text (UTF-8, trailing blanks
+// ignored).
+#define EXPECT_ROW(row, expected) \
+  EXPECT_EQ(::specx::testing::screen_row(row), std::string(expected)) << "row " << (row)
