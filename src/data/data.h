@@ -59,6 +59,9 @@ void rewind_data_file();
 IoStatus read_species_header(char* name, int16_t& table_code, float& molecular_weight,
                              float& heat_of_formation);
 void read_species_name(char* name);
+// The second record: m, then pairs 1..m into symbols[1..m] and moles[1..m] (arrays of
+// MAX_ELEMENTS + 1, index 0 unused, like ElementList); no pair when m <= 0. A record
+// with m > MAX_ELEMENTS stops the program as a damaged file.
 void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
                               float* moles);
 void skip_species_composition();
@@ -66,6 +69,8 @@ void skip_species_composition();
 // ---- The element search ---------------------------------------------------------------------
 struct SearchResult {
   bool limited;   // more species matched than the table holds; the first MAX_SPECIES kept
+  int64_t species_read = 0;      // species met in the data file
+  int64_t species_matched = 0;   // of those, the ones the search accepted (kept or not)
 };
 
 // Fills the table from slot 1 with the matching species in file order, sets `order`

@@ -1,0 +1,226 @@
+// The species data file reader (unit 9): a header byte, records framed in blocks that
+// carry their length before and after them, an end mark. Reads go through a buffer of
+// the reader's own, so the operating system is asked for large pieces, never for bytes.
+#include <cstring>
+
+#include "data/data.h"
+#include "data/data_file_reader.h"
+#include "pc/pc.h"
+
+namespace specx {
+namespace data_file {
+
+Reader reader;
+
+void fail(IoFailure failure) { stop_on_io_failure(Statement::Read, DATA_UNIT, failure); }
+
+}  // namespace data_file
+
+using namespace data_file;
+
+namespace {
+
+IoFailure failure_of(DosError error) {
+  switch (error) {
+    case DOS_DISK_FULL: return FAILURE_DISK_FULL;
+    case DOS_ACCESS_DENIED: return FAILURE_ACCESS_DENIED;
+    default: return FAILURE_SYSTEM_ERROR;
+  }
+}
+
+void drop_buffer() {
+  reader.length = 0;
+  reader.next = 0;
+  reader.block_mark = 0;
+  reader.block_left = 0;
+}
+
+// The next piece of the file; false at its physical end.
+bool refill() {
+  int got = 0;
+  DosError error =
+      dos_read(the_pc, unit_handle(DATA_UNIT), reader.buffer, DATA_READ_BUFFER_BYTES, got);
+  if (error != DOS_OK) fail(failure_of(error));
+  reader.length = got;
+  reader.next = 0;
+  return got > 0;
+}
+
+// 0..255, or -1 at the physical end of the file.
+inline int take_byte() {
+  if (reader.next == reader.length && !refill()) return -1;
+  return reader.buffer[reader.next++];
+}
+
+// The header byte; false when the file ends before it.
+bool read_header_byte() {
+  reader.header_pending = false;
+  if (reader.creation_pending) {
+    // A file the open created holds nothing yet: it receives an empty species list, so
+    // the next run finds a valid file. The position is then past it, at the end.
+    reader.creation_pending = false;
+    const uint8_t empty_file[2] = {HEADER_BYTE, END_MARK};
+    DosError error = dos_write(the_pc, unit_handle(DATA_UNIT), empty_file, 2);
+    if (error != DOS_OK) stop_on_io_failure(Statement::Write, DATA_UNIT, failure_of(error));
+  }
+  int byte = take_byte();
+  if (byte < 0) return false;
+  if (byte != HEADER_BYTE) fail(FAILURE_MISSING_HEADER);
+  return true;
+}
+
+// A block's opening length byte; false at the end of the file (end mark or physical end).
+bool open_block() {
+  int mark = take_byte();
+  if (mark < 0 || mark == END_MARK) return false;
+  if (mark > END_MARK) fail(FAILURE_DAMAGED_FRAME);
+  reader.block_mark = mark;
+  reader.block_left = mark == CONTINUED_BLOCK ? BLOCK_DATA_BYTES : mark;
+  return true;
+}
+
+// The current block's closing length byte, which must repeat the opening one; false at
+// the physical end.
+bool close_block() {
+  int mark = take_byte();
+  if (mark < 0) return false;
+  if (mark != reader.block_mark) fail(FAILURE_DAMAGED_FRAME);
+  return true;
+}
+
+bool begin_record() {
+  if (reader.header_pending && !read_header_byte()) return false;
+  return open_block();
+}
+
+// The record's next `wanted` data bytes, across blocks; false at the end of the file.
+bool take_data(uint8_t* out, int wanted) {
+  while (wanted > 0) {
+    if (reader.block_left == 0) {
+      if (!close_block()) return false;
+      if (reader.block_mark != CONTINUED_BLOCK) fail(FAILURE_SHORT_RECORD);
+      if (!open_block()) return false;
+      continue;
+    }
+    if (reader.next == reader.length && !refill()) return false;
+    int chunk = wanted;
+    if (chunk > reader.block_left) chunk = reader.block_left;
+    if (chunk > reader.length - reader.next) chunk = reader.length - reader.next;
+    std::memcpy(out, reader.buffer + reader.next, static_cast<size_t>(chunk));
+    out += chunk;
+    wanted -= chunk;
+    reader.next += chunk;
+    reader.block_left -= chunk;
+  }
+  return true;
+}
+
+// Skips what is left of the record: the current block's rest and every block after it
+// while they are marked continued. Leaves the reader at the next record's length byte.
+bool finish_record() {
+  for (;;) {
+    while (reader.block_left > 0) {
+      if (reader.next == reader.length && !refill()) return false;
+      int chunk = reader.block_left;
+      if (chunk > reader.length - reader.next) chunk = reader.length - reader.next;
+      reader.next += chunk;
+      reader.block_left -= chunk;
+    }
+    if (!close_block()) return false;
+    if (reader.block_mark != CONTINUED_BLOCK) return true;
+    if (!open_block()) return false;
+  }
+}
+
+bool read_record(uint8_t* out, int wanted) {
+  return begin_record() && take_data(out, wanted) && finish_record();
+}
+
+void start_reading() {
+  drop_buffer();
+  reader.header_pending = true;
+  reader.creation_pending = unit_was_created(DATA_UNIT);
+}
+
+}  // namespace
+
+namespace data_file {
+
+bool read_header_record(uint8_t* record) { return read_record(record, SPECIES_HEADER_BYTES); }
+
+void read_composition_record(int16_t& element_count, uint8_t* record) {
+  if (!begin_record() || !take_data(record, 2)) fail(FAILURE_END_OF_FILE);
+  element_count = int16_at(record);
+  int pairs = pair_count(element_count);
+  if (!take_data(record + 2, COMPOSITION_PAIR_BYTES * pairs) || !finish_record()) {
+    fail(FAILURE_END_OF_FILE);
+  }
+}
+
+}  // namespace data_file
+
+void open_data_file() {
+  open_file(DATA_UNIT, DATA_FILE_NAME, static_cast<int>(sizeof DATA_FILE_NAME - 1),
+            FileForm::Unformatted);
+  start_reading();
+}
+
+void open_data_file_at(const char* path) {
+  open_file(DATA_UNIT, path, static_cast<int>(std::strlen(path)), FileForm::Unformatted);
+  start_reading();
+}
+
+void rewind_data_file() {
+  DosError error = dos_seek(the_pc, unit_handle(DATA_UNIT), 0);
+  if (error != DOS_OK) stop_on_io_failure(Statement::Rewind, DATA_UNIT, failure_of(error));
+  drop_buffer();
+  reader.header_pending = true;
+}
+
+IoStatus read_species_header(char* name, int16_t& table_code, float& molecular_weight,
+                             float& heat_of_formation) {
+  Cursor cursor = cursor_at_reader();
+  IoStatus status = read_header(cursor, name, table_code, molecular_weight, heat_of_formation);
+  leave_cursor(cursor);
+  return status;
+}
+
+void read_species_name(char* name) {
+  Cursor cursor = cursor_at_reader();
+  int length = 0;
+  const uint8_t* data = whole_record(cursor, length);
+  if (data != nullptr) {
+    if (length < NAME_LENGTH) fail(FAILURE_SHORT_RECORD);
+    std::memcpy(name, data, NAME_LENGTH);
+    leave_cursor(cursor);
+    return;
+  }
+  if (!read_record(reinterpret_cast<uint8_t*>(name), NAME_LENGTH)) fail(FAILURE_END_OF_FILE);
+}
+
+void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
+                              float* moles) {
+  Cursor cursor = cursor_at_reader();
+  uint8_t record_space[COMPOSITION_MAX_BYTES];
+  const uint8_t* pair = read_composition_pairs(cursor, element_count, record_space);
+  leave_cursor(cursor);
+  for (int k = 1; k <= element_count; ++k, pair += COMPOSITION_PAIR_BYTES) {
+    symbols[k][0] = pair_symbol(pair)[0];
+    symbols[k][1] = pair_symbol(pair)[1];
+    moles[k] = pair_moles(pair);
+  }
+}
+
+void skip_species_composition() {
+  Cursor cursor = cursor_at_reader();
+  int length = 0;
+  if (whole_record(cursor, length) != nullptr) {
+    if (length < 2) fail(FAILURE_SHORT_RECORD);
+    leave_cursor(cursor);
+    return;
+  }
+  uint8_t element_count[2];
+  if (!read_record(element_count, 2)) fail(FAILURE_END_OF_FILE);
+}
+
+}  // namespace specx

@@ -1,0 +1,166 @@
+// Inside the data module: the reader's state and its fast path, shared by the reader's
+// operations and the search, so that the search's loop takes whole records straight
+// from the buffer without a call per record.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "data/data.h"
+
+namespace specx::data_file {
+
+static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
+
+constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
+constexpr int COMPOSITION_MAX_BYTES = 2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS;
+
+// Bytes after the buffer that a read never fills: the search compares all ten pair
+// places of a second record at once, and those of a record at the buffer's end reach
+// past it.
+constexpr int BUFFER_SLACK_BYTES = 64;
+
+struct Reader {
+  uint8_t buffer[DATA_READ_BUFFER_BYTES + BUFFER_SLACK_BYTES];  // the last piece read
+  int length = 0;                // bytes of the piece in buffer
+  int next = 0;                  // the next byte of the piece to take
+  bool header_pending = false;   // the next read begins with the header byte
+  bool creation_pending = false; // the open created the file: its first read fills it
+  int block_mark = 0;            // the current block's opening length byte
+  int block_left = 0;            // its data bytes not yet taken
+};
+
+extern Reader reader;
+
+// Stops the program: the read of the data file failed.
+[[noreturn]] void fail(IoFailure failure);
+
+// The record by record paths, for whatever the fast path does not take: the header
+// byte, records over several blocks or across the buffer's end, the end of the file.
+// Each fills a whole first record (false at the end of the file) or second record.
+bool read_header_record(uint8_t* record);
+void read_composition_record(int16_t& element_count, uint8_t* record);
+
+inline int16_t int16_at(const uint8_t* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+}
+
+inline float float_at(const uint8_t* at) {
+  uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                  static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  return std::bit_cast<float>(bits);
+}
+
+// Two element symbols are equal when both bytes are.
+inline bool same_symbol(const char* first, const char* second) {
+  return first[0] == second[0] && first[1] == second[1];
+}
+
+inline uint16_t symbol_bits(const void* symbol) {
+  uint16_t bits;
+  std::memcpy(&bits, symbol, sizeof bits);
+  return bits;
+}
+
+// Which of the first PLACES pair places starting at `pairs` hold `symbol`: bit k - 1
+// for place k. They are compared without a branch; the caller keeps the bits of places
+// 1..m. `pairs` must have PLACES pair places of readable bytes behind it.
+template <int PLACES>
+inline uint32_t places_holding(const uint8_t* pairs, const char* symbol) {
+  const uint16_t wanted = symbol_bits(symbol);
+  uint32_t places = 0;
+#pragma GCC unroll 10
+  for (int k = 0; k < PLACES; ++k) {
+    places |= static_cast<uint32_t>(symbol_bits(pairs + COMPOSITION_PAIR_BYTES * k) == wanted)
+              << k;
+  }
+  return places;
+}
+
+// A cursor over the records in the buffer. The search's loop holds it in registers,
+// so that finding the next record is a chain of a few instructions; it is handed back
+// to the reader (leave_cursor) before any other read. While the header byte is still
+// to be read it is empty, which sends the first read the record by record way.
+struct Cursor {
+  const uint8_t* at;
+  const uint8_t* end;
+};
+
+inline Cursor cursor_at_reader() {
+  const uint8_t* at = reader.buffer + reader.next;
+  return {at, reader.header_pending ? at : reader.buffer + reader.length};
+}
+
+inline void leave_cursor(const Cursor& cursor) {
+  reader.next = static_cast<int>(cursor.at - reader.buffer);
+}
+
+// The common case: the next record is a single last block lying whole in the buffer.
+// Then its data is used where it lies and the cursor moves past it at once.
+inline const uint8_t* whole_record(Cursor& cursor, int& length) {
+  if (cursor.end - cursor.at < 2) return nullptr;
+  int mark = cursor.at[0];
+  if (mark > BLOCK_DATA_BYTES || mark + 2 > cursor.end - cursor.at) return nullptr;
+  if (cursor.at[mark + 1] != mark) fail(FAILURE_DAMAGED_FRAME);
+  const uint8_t* data = cursor.at + 1;
+  cursor.at += mark + 2;
+  length = mark;
+  return data;
+}
+
+// m, checked against the reader's room for pairs; the number of pairs to take.
+inline int pair_count(int16_t element_count) {
+  if (element_count > MAX_ELEMENTS) fail(FAILURE_TOO_MANY_ELEMENTS);
+  return element_count > 0 ? element_count : 0;
+}
+
+inline IoStatus read_header(Cursor& cursor, char* name, int16_t& table_code,
+                            float& molecular_weight, float& heat_of_formation) {
+  int length = 0;
+  const uint8_t* data = whole_record(cursor, length);
+  uint8_t record[SPECIES_HEADER_BYTES];
+  if (data != nullptr) {
+    if (length < SPECIES_HEADER_BYTES) fail(FAILURE_SHORT_RECORD);
+  } else {
+    leave_cursor(cursor);
+    bool read = read_header_record(record);
+    cursor = cursor_at_reader();
+    if (!read) return IO_END;
+    data = record;
+  }
+  table_code = int16_at(data + 29);
+  molecular_weight = float_at(data + 31);
+  heat_of_formation = float_at(data + 35);
+  std::memcpy(name, data, NAME_LENGTH);
+  return IO_OK;
+}
+
+// The second record: m, and its pairs where they lie (each a symbol and its moles,
+// COMPOSITION_PAIR_BYTES apart), in the buffer or, for a record the fast path does not
+// take, in `record_space` (COMPOSITION_MAX_BYTES). Either way MAX_ELEMENTS pair places
+// are readable behind the pointer.
+inline const uint8_t* read_composition_pairs(Cursor& cursor, int16_t& element_count,
+                                             uint8_t* record_space) {
+  int length = 0;
+  const uint8_t* data = whole_record(cursor, length);
+  if (data != nullptr) {
+    if (length < 2) fail(FAILURE_SHORT_RECORD);
+    element_count = int16_at(data);
+    if (length < 2 + COMPOSITION_PAIR_BYTES * pair_count(element_count)) {
+      fail(FAILURE_SHORT_RECORD);
+    }
+  } else {
+    leave_cursor(cursor);
+    read_composition_record(element_count, record_space);
+    cursor = cursor_at_reader();
+    data = record_space;
+  }
+  return data + 2;
+}
+
+inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }
+inline float pair_moles(const uint8_t* pair) { return float_at(pair + SYMBOL_LENGTH); }
+
+}  // namespace specx::data_file

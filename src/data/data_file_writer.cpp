@@ -1,0 +1,131 @@
+// Writes species data files in canonical blocks, for the data tool and test fixtures.
+#include "data/data_file_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace specx {
+namespace {
+
+constexpr size_t STREAM_FLUSH_BYTES = 1 << 20;
+constexpr size_t COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
+
+void put_int16(char* at, int16_t value) {
+  uint16_t bits = static_cast<uint16_t>(value);
+  at[0] = static_cast<char>(bits & 0xFF);
+  at[1] = static_cast<char>(bits >> 8);
+}
+
+void put_float(char* at, float value) {
+  uint32_t bits = std::bit_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}
+
+void blank_padded(char* out, size_t width, const std::string& text) {
+  std::memset(out, ' ', width);
+  std::memcpy(out, text.data(), std::min(width, text.size()));
+}
+
+bool flush(DataFileStream& stream) {
+  if (stream.file == nullptr) return false;
+  if (stream.pending.empty()) return true;
+  size_t written = std::fwrite(stream.pending.data(), 1, stream.pending.size(), stream.file);
+  bool whole = written == stream.pending.size();
+  stream.pending.clear();
+  return whole;
+}
+
+}  // namespace
+
+SpeciesRecord make_species(const std::string& name, int16_t table_code, float molecular_weight,
+                           float heat_of_formation,
+                           const std::vector<std::pair<std::string, float>>& elements) {
+  SpeciesRecord species{};
+  blank_padded(species.name, NAME_LENGTH, name);
+  species.table_code = table_code;
+  species.molecular_weight = molecular_weight;
+  species.heat_of_formation = heat_of_formation;
+  size_t taken = std::min(elements.size(), static_cast<size_t>(MAX_ELEMENTS));
+  species.element_count = static_cast<int16_t>(taken);
+  for (int k = 0; k < MAX_ELEMENTS; ++k) {
+    std::memset(species.symbols[k], ' ', SYMBOL_LENGTH);
+    species.moles[k] = 0.0f;
+  }
+  for (size_t k = 0; k < taken; ++k) {
+    blank_padded(species.symbols[k], SYMBOL_LENGTH, elements[k].first);
+    species.moles[k] = elements[k].second;
+  }
+  return species;
+}
+
+void append_framed_record(std::string& out, const void* data, size_t length) {
+  const char* bytes = static_cast<const char*>(data);
+  // Full blocks marked continued while more than one block's worth remains.
+  while (length > static_cast<size_t>(BLOCK_DATA_BYTES)) {
+    out.push_back(static_cast<char>(CONTINUED_BLOCK));
+    out.append(bytes, BLOCK_DATA_BYTES);
+    out.push_back(static_cast<char>(CONTINUED_BLOCK));
+    bytes += BLOCK_DATA_BYTES;
+    length -= BLOCK_DATA_BYTES;
+  }
+  out.push_back(static_cast<char>(length));
+  out.append(bytes, length);
+  out.push_back(static_cast<char>(length));
+}
+
+void append_species_entry(std::string& out, const SpeciesRecord& species) {
+  char header[SPECIES_HEADER_BYTES];
+  std::memcpy(header, species.name, NAME_LENGTH);
+  put_int16(header + 29, species.table_code);
+  put_float(header + 31, species.molecular_weight);
+  put_float(header + 35, species.heat_of_formation);
+  append_framed_record(out, header, sizeof header);
+
+  // m as given (a fixture may state a count the pairs do not back), then the pairs the
+  // record holds.
+  int pairs = std::clamp<int>(species.element_count, 0, MAX_ELEMENTS);
+  char composition[2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS];
+  put_int16(composition, species.element_count);
+  for (int k = 0; k < pairs; ++k) {
+    char* pair = composition + 2 + COMPOSITION_PAIR_BYTES * k;
+    std::memcpy(pair, species.symbols[k], SYMBOL_LENGTH);
+    put_float(pair + SYMBOL_LENGTH, species.moles[k]);
+  }
+  append_framed_record(out, composition, 2 + COMPOSITION_PAIR_BYTES * pairs);
+}
+
+std::string data_file_bytes(const std::vector<SpeciesRecord>& species) {
+  std::string out;
+  out.push_back(static_cast<char>(HEADER_BYTE));
+  for (const SpeciesRecord& one : species) append_species_entry(out, one);
+  out.push_back(static_cast<char>(END_MARK));
+  return out;
+}
+
+bool open_data_file_stream(DataFileStream& stream, const std::string& path) {
+  stream.pending.clear();
+  stream.file = std::fopen(path.c_str(), "wb");
+  if (stream.file == nullptr) return false;
+  stream.pending.push_back(static_cast<char>(HEADER_BYTE));
+  return true;
+}
+
+bool write_species(DataFileStream& stream, const SpeciesRecord& species) {
+  if (stream.file == nullptr) return false;
+  append_species_entry(stream.pending, species);
+  if (stream.pending.size() >= STREAM_FLUSH_BYTES) return flush(stream);
+  return true;
+}
+
+bool close_data_file_stream(DataFileStream& stream) {
+  if (stream.file == nullptr) return false;
+  stream.pending.push_back(static_cast<char>(END_MARK));
+  bool whole = flush(stream);
+  whole = std::ferror(stream.file) == 0 && whole;
+  whole = std::fclose(stream.file) == 0 && whole;
+  stream.file = nullptr;
+  return whole;
+}
+
+}  // namespace specx

@@ -1,0 +1,89 @@
+// The writer: canonical blocks and the byte layout of both records.
+#include "data_fixtures.h"
+
+namespace specx::testing {
+namespace {
+
+TEST(DataFileWriter, CutsRecordsIntoCanonicalBlocks) {
+  const struct {
+    size_t length;
+    std::vector<std::pair<int, size_t>> blocks;   // mark, data bytes
+  } cases[] = {
+      {0, {{0, 0}}},
+      {39, {{39, 39}}},
+      {128, {{128, 128}}},
+      {129, {{CONTINUED_BLOCK, 128}, {1, 1}}},
+      {134, {{CONTINUED_BLOCK, 128}, {6, 6}}},
+      {256, {{CONTINUED_BLOCK, 128}, {128, 128}}},
+      {300, {{CONTINUED_BLOCK, 128}, {CONTINUED_BLOCK, 128}, {44, 44}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.length);
+    std::string data;
+    for (size_t i = 0; i < test.length; ++i) data.push_back(static_cast<char>(i * 7));
+    std::string expected;
+    size_t offset = 0;
+    for (auto [mark, bytes] : test.blocks) {
+      expected += block(mark, data.substr(offset, bytes));
+      offset += bytes;
+    }
+    EXPECT_EQ(framed(data), expected);
+  }
+}
+
+TEST(DataFileWriter, WritesBothRecordsLittleEndian) {
+  SpeciesRecord species = make_species("AL2O3(CR)", 0x1234, 1.0f, -2.0f, {{"AL", 2.0f}, {"O", 0.5f}});
+  std::string out;
+  append_species_entry(out, species);
+  std::string expected_header = "AL2O3(CR)" + std::string(20, ' ') +
+                                byte_string({0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0});
+  std::string expected_composition =
+      byte_string({0x02, 0x00}) + "AL" + byte_string({0x00, 0x00, 0x00, 0x40}) + "O " +
+      byte_string({0x00, 0x00, 0x00, 0x3F});
+  EXPECT_EQ(out, block(39, expected_header) + block(14, expected_composition));
+}
+
+TEST(DataFileWriter, MakeSpeciesPadsAndCuts) {
+  std::vector<std::pair<std::string, float>> twelve(12, {"H", 1.0f});
+  SpeciesRecord species =
+      make_species("A NAME LONGER THAN TWENTY-NINE CHARACTERS", 1, 0.0f, 0.0f, twelve);
+  EXPECT_EQ(std::string(species.name, NAME_LENGTH), "A NAME LONGER THAN TWENTY-NIN");
+  EXPECT_EQ(species.element_count, MAX_ELEMENTS);
+  EXPECT_EQ(std::string(species.symbols[9], SYMBOL_LENGTH), "H ");
+  SpeciesRecord none = make_species("E-", 2, 0.0f, 0.0f, {});
+  EXPECT_EQ(none.element_count, 0);
+  std::string out;
+  append_species_entry(out, none);
+  EXPECT_EQ(out.substr(41), block(2, byte_string({0, 0})));
+}
+
+TEST(DataFileWriter, AStreamWritesWhatTheWholeFileBuilderDoes) {
+  ScratchDirectory directory;
+  std::vector<SpeciesRecord> species;
+  for (int n = 0; n < 30000; ++n) {   // beyond the stream's flush size
+    species.push_back(make_species("S" + std::to_string(n), static_cast<int16_t>(n % 30000 + 1),
+                                   static_cast<float>(n), 0.0f, {{"C", 1.0f}, {"O", 2.0f}}));
+  }
+  DataFileStream stream;
+  ASSERT_TRUE(open_data_file_stream(stream, "stream.dat"));
+  for (const SpeciesRecord& one : species) ASSERT_TRUE(write_species(stream, one));
+  ASSERT_TRUE(close_data_file_stream(stream));
+  EXPECT_EQ(read_file("stream.dat"), data_file_bytes(species));
+  EXPECT_EQ(data_file_bytes({}), HEADER + END);
+}
+
+TEST(DataFileWriter, AStreamReportsFailures) {
+  DataFileStream missing;
+  EXPECT_FALSE(open_data_file_stream(missing, "/nonexistent-directory/x.dat"));
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  DataFileStream full;
+  ASSERT_TRUE(open_data_file_stream(full, "/dev/full"));
+  bool all_written = true;
+  SpeciesRecord one = make_species("X", 1, 0.0f, 0.0f, {{"H", 1.0f}});
+  for (int n = 0; n < 40000; ++n) all_written = write_species(full, one) && all_written;
+  bool closed = close_data_file_stream(full);
+  EXPECT_FALSE(all_written && closed);
+}
+
+}  // namespace
+}  // namespace specx::testing
