@@ -1,0 +1,164 @@
+// query: the program's search, sort and export layouts on standard output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "specx-dat/species_csv.h"
+#include "tool_fixtures.h"
+
+namespace specx {
+namespace {
+
+using testing::lines_of;
+using testing::run_tool;
+using testing::ScratchDirectory;
+using testing::ToolRun;
+using testing::write_file;
+
+// A small data file in name order.
+void write_fixture() {
+  write_file(
+      "SPECX.DAT",
+      data_file_bytes({
+          make_species("AL1(CR)", 1, 26.981539f, 0.0f, {{"AL", 1}}),
+          make_species("AL1CL3(G)", 2, 133.3405f, -584.6f, {{"AL", 1}, {"CL", 3}}),
+          make_species("AL1LI1O2(CR)", 3, 65.9207f, -1188.7f, {{"LI", 1}, {"AL", 1}, {"O", 2}}),
+          make_species("AL2O3(CR)", 4, 101.9613f, -1675.7f, {{"AL", 2}, {"O", 3}}),
+          make_species("AL2O3(L)", 5, 101.9613f, -1620.6f, {{"AL", 2}, {"O", 3}}),
+          make_species("H2O1(L)", 6, 18.0153f, -285.83f, {{"H", 2}, {"O", 1}}),
+          make_species("O1(G)", 7, 15.9994f, 249.18f, {{"O", 1}}),
+          make_species("O2(G)", 8, 31.9988f, 0.0f, {{"O", 2}}),
+      }));
+}
+
+TEST(Query, TableLayoutAsTheExportWritesIt) {
+  ScratchDirectory scratch;
+  write_fixture();
+  ToolRun run = run_tool({"query", "SPECX.DAT", "--elements", "AL,O", "--mode", "B"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            " NAME                            MOL. WT    HF(298)  KCODE\r\n"
+            "\r\n"
+            "AL1(CR)                           26.98        .000      1\r\n"
+            "AL2O3(CR)                        101.96   -1675.700      4\r\n"
+            "AL2O3(L)                         101.96   -1620.600      5\r\n"
+            "O1(G)                             16.00     249.180      7\r\n"
+            "O2(G)                             32.00        .000      8\r\n");
+}
+
+TEST(Query, SolgasmixLayoutWithTheListedElements) {
+  ScratchDirectory scratch;
+  write_fixture();
+  ToolRun run = run_tool(
+      {"query", "SPECX.DAT", "--elements", "al,o", "--mode", "a", "--format", "solgasmix"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "                                   'AL'   'O '\r\n"
+            " 'AL1(CR)                      '  1.00    .00 \r\n"
+            " 'AL1CL3(G)                    '  1.00    .00 \r\n"
+            " 'AL1LI1O2(CR)                 '  1.00   2.00 \r\n"
+            " 'AL2O3(CR)                    '  2.00   3.00 \r\n"
+            " 'AL2O3(L)                     '  2.00   3.00 \r\n"
+            " 'H2O1(L)                      '   .00   1.00 \r\n"
+            " 'O1(G)                        '   .00   1.00 \r\n"
+            " 'O2(G)                        '   .00   2.00 \r\n");
+}
+
+std::vector<std::string> names_in_table(const std::string& out) {
+  std::vector<std::string> names;
+  std::vector<std::string> lines = lines_of(out);
+  for (size_t k = 2; k < lines.size(); ++k) {
+    std::string name = lines[k].substr(0, 29);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(Query, SortsAndReversesAsTheProgram) {
+  ScratchDirectory scratch;
+  write_fixture();
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {{"--sort", "weight"},
+       {"AL1CL3(G)", "AL2O3(L)", "AL2O3(CR)", "AL1LI1O2(CR)", "O2(G)", "AL1(CR)", "H2O1(L)",
+        "O1(G)"}},
+      {{"--sort", "heat"},
+       {"AL2O3(CR)", "AL2O3(L)", "AL1LI1O2(CR)", "AL1CL3(G)", "H2O1(L)", "AL1(CR)", "O2(G)",
+        "O1(G)"}},
+      {{"--sort", "O"},  // by the moles of the second listed element, most first
+       {"AL2O3(L)", "AL2O3(CR)", "AL1LI1O2(CR)", "O2(G)", "O1(G)", "H2O1(L)", "AL1(CR)",
+        "AL1CL3(G)"}},
+      {{"--sort", "phase"},  // G, then L, then CR; equal ranks fall as the sort leaves them
+       {"AL1CL3(G)", "O2(G)", "O1(G)", "H2O1(L)", "AL2O3(L)", "AL2O3(CR)", "AL1(CR)",
+        "AL1LI1O2(CR)"}},
+      {{"--reverse"},
+       {"O2(G)", "O1(G)", "H2O1(L)", "AL2O3(L)", "AL2O3(CR)", "AL1LI1O2(CR)", "AL1CL3(G)",
+        "AL1(CR)"}},
+      {{"--sort", "NAME", "--reverse"},
+       {"O2(G)", "O1(G)", "H2O1(L)", "AL2O3(L)", "AL2O3(CR)", "AL1LI1O2(CR)", "AL1CL3(G)",
+        "AL1(CR)"}},
+  };
+  for (const Case& one : cases) {
+    std::vector<std::string> arguments = {"query", "SPECX.DAT", "--elements",
+                                          "AL,O",  "--mode",    "A"};
+    arguments.insert(arguments.end(), one.options.begin(), one.options.end());
+    ToolRun run = run_tool(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(names_in_table(run.out), one.names) << one.options[0];
+  }
+}
+
+TEST(Query, CsvGivesTheWholeCompositionInListOrder) {
+  ScratchDirectory scratch;
+  write_fixture();
+  ToolRun run = run_tool({"query", "SPECX.DAT", "--elements", "CL,LI", "--mode", "A", "--format",
+                          "csv", "--sort", "weight"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(CSV_HEADER) +
+                         "\n"
+                         "AL1CL3(G),2,133.3405,-584.6,AL,1,CL,3\n"
+                         "AL1LI1O2(CR),3,65.9207,-1188.7,LI,1,AL,1,O,2\n");
+}
+
+TEST(Query, AnEmptyResultIsTheHeaderAlone) {
+  ScratchDirectory scratch;
+  write_fixture();
+  ToolRun run = run_tool({"query", "SPECX.DAT", "--elements", "ZR", "--mode", "A"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, " NAME                            MOL. WT    HF(298)  KCODE\r\n\r\n");
+  run =
+      run_tool({"query", "SPECX.DAT", "--elements", "ZR", "--mode", "A", "--format", "solgasmix"});
+  EXPECT_EQ(run.out, "                                   'ZR'\r\n");
+}
+
+TEST(Query, AResultLargerThanTheListIsCutWithAMessage) {
+  ScratchDirectory scratch;
+  std::vector<SpeciesRecord> many;
+  for (int k = 1; k <= MAX_SPECIES + 5; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "O%04d(G)", k);
+    many.push_back(make_species(name, static_cast<int16_t>(k), 16.0f, 0.0f, {{"O", 1}}));
+  }
+  write_file("MANY.DAT", data_file_bytes(many));
+  ToolRun run = run_tool({"query", "MANY.DAT", "--elements", "O", "--mode", "B"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "specx-dat: query: 1805 species match; the list holds the first 1800\n");
+  EXPECT_EQ(lines_of(run.out).size(), static_cast<size_t>(2 + MAX_SPECIES));
+}
+
+TEST(Query, ADamagedFileFailsWithTheReadersReport) {
+  ScratchDirectory scratch;
+  write_file("BAD.DAT", "X");
+  ToolRun run = run_tool({"query", "BAD.DAT", "--elements", "O", "--mode", "A"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("specx-dat: query: BAD.DAT: ", 0), 0u) << run.err;
+}
+
+}  // namespace
+}  // namespace specx

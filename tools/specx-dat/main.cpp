@@ -1,0 +1,18 @@
+// specx-dat: builds, checks and searches species data files for specx.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "specx-dat/commands.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  int status = specx::run_specx_dat(arguments, std::cout, std::cerr);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "specx-dat: write error on standard output\n";
+    return specx::EXIT_FAILURE_FOUND;
+  }
+  return status;
+}

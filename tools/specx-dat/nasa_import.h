@@ -1,0 +1,46 @@
+// Reads a thermodynamic database in the NASA Glenn 9-coefficient format and turns its
+// entries into species of the data file.
+//
+// Each entry: a name record, then a record with, in fixed columns, the number of
+// temperature intervals (1-2), a date code (4-9), five element symbols with their
+// counts (11-50, each A2 then F6.2), the phase flag (51-52: 0 gas, otherwise condensed),
+// the molecular weight (53-65) and the heat of formation at 298.15 K in J/mol (66-80);
+// then three records per interval, or one for an entry with 0 intervals. Gases come
+// first, then condensed species, "END PRODUCTS", reactant-only entries, "END
+// REACTANTS". Comment lines begin with "!"; a "thermo" line followed by a line of
+// temperature ranges may stand before the first entry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/data_file_writer.h"
+
+namespace specx {
+
+// An entry that was not converted, and why.
+struct SkippedEntry {
+  int line;  // the entry's name record, 1-based
+  std::string source_name;
+  std::string reason;
+};
+
+struct NasaImport {
+  std::vector<SpeciesRecord> species;  // in ascending byte order of name
+  std::vector<SkippedEntry> skipped;   // in source order
+  int entries = 0;                     // entries met, converted or not
+};
+
+// The phase code of a converted entry: G for a gas (flag 0); for a condensed entry L
+// when the last group in parentheses of its source name is "(L)" (or "(l)"), CR when it is any
+// other group (the crystal forms: cr, a, b, I, II, gr, ...), CD when the source name
+// states no form.
+std::string nasa_phase_code(const std::string& source_name, int phase_flag);
+
+// The table code of the entry with the given 1-based ordinal: the ordinal as a 16-bit
+// value, counting 1 to 65535 and then from 1 again, so that it is never 0.
+int16_t nasa_table_code(long ordinal);
+
+NasaImport import_nasa_text(const std::string& text);
+
+}  // namespace specx
