@@ -50,6 +50,8 @@ struct Frontend {
   int (*next_key)(void* context) = nullptr;         // 0..255, or END_OF_KEYS
   void (*present)(void* context, const Pc& pc) = nullptr;
   void (*bell)(void* context) = nullptr;
+  // Whether a key is waiting, without taking it; may be missing (then: no key waits).
+  bool (*key_waiting)(void* context) = nullptr;
 };
 
 // An open DOS file or device.
@@ -96,6 +98,9 @@ struct Pc {
   bool display_enabled = true;
   bool interrupts_enabled = true;
   Frontend frontend;
+  // Set when the front end has reported END_OF_KEYS to a line read: nothing more can
+  // come, so a further read ends the run instead of waiting for ever.
+  bool key_input_ended = false;
   DosHandle handles[DOS_MAX_HANDLES];              // 0..2 are the standard streams
   // The texts that end the run, kept so that main can show them in the user's shell
   // once the terminal is restored.
@@ -145,8 +150,9 @@ void dos_write_stdout(Pc& pc, const char* bytes, int length);   // through the t
 void dos_write_stderr(Pc& pc, const char* bytes, int length);   // kept for the end of the run
 // Buffered line input with echo: typed characters are echoed, Backspace (8 or 127)
 // erases, Enter is echoed as CR LF and ends the line. Ctrl-Z or Ctrl-D at the start
-// of a line, and the end of the key input, give EndOfFile. At most `capacity`
-// characters are kept (at least 127); further typing rings the bell.
+// of a line, and the end of the key input, give EndOfFile; a read after the end of the
+// key input ends the run (dos_input_ended). At most `capacity` characters are kept (at
+// least 127); further typing rings the bell.
 DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length);
 
 // DOS files. Names are host paths; the device names NUL, CON, PRN and LPT1 to LPT3
@@ -169,6 +175,10 @@ bool dos_is_regular_file(Pc& pc, int handle);
 // True when both name the same file: the same device and inode.
 bool dos_same_file(Pc& pc, int handle, const char* name);
 bool dos_is_device_name(const char* name);
+
+// Closes every open file and device, the printer job of bios_print_byte included;
+// the standard streams stay. For the end of the run (reset_pc does it too).
+void dos_close_all(Pc& pc);
 
 // Printer BIOS (service 00h on printer 0) and the DOS clock.
 void bios_print_byte(Pc& pc, uint8_t byte);

@@ -38,13 +38,39 @@ constexpr char16_t CODE_POINTS[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr char ASCII_FALLBACK[] = " ????????????????<?????????????? !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~???????????????????????????????????????????????????#|??????|++??++???-???++???=???????????++???????????????????????><????????????";
+// Plain ASCII stand-ins for the bytes outside printable ASCII. Written as a table of
+// ranges rather than one string, where runs of "?" would read as trigraphs.
+constexpr struct {
+  uint8_t first;
+  uint8_t last;
+  char stand_in;
+} ASCII_STAND_INS[] = {
+    {0, 0, ' '},       {16, 16, '>'},     {17, 17, '<'},     {24, 24, '^'},
+    {25, 25, 'v'},     {26, 26, '>'},     {27, 27, '<'},     {30, 30, '^'},
+    {31, 31, 'v'},     {128, 128, 'C'},   {129, 129, 'u'},   {130, 130, 'e'},
+    {131, 134, 'a'},   {135, 135, 'c'},   {136, 138, 'e'},   {139, 141, 'i'},
+    {142, 143, 'A'},   {144, 144, 'E'},   {145, 145, 'a'},   {146, 146, 'A'},
+    {147, 149, 'o'},   {150, 151, 'u'},   {152, 152, 'y'},   {153, 153, 'O'},
+    {154, 154, 'U'},   {160, 160, 'a'},   {161, 161, 'i'},   {162, 162, 'o'},
+    {163, 163, 'u'},   {164, 164, 'n'},   {165, 165, 'N'},   {176, 178, '#'},
+    {179, 179, '|'},   {180, 185, '+'},   {186, 186, '|'},   {187, 195, '+'},
+    {196, 196, '-'},   {197, 204, '+'},   {205, 205, '='},   {206, 218, '+'},
+    {219, 223, '#'},   {240, 240, '='},   {241, 241, '+'},   {242, 242, '>'},
+    {243, 243, '<'},   {246, 246, '/'},   {247, 247, '~'},   {248, 248, 'o'},
+    {249, 250, '.'},   {254, 254, '#'},   {255, 255, ' '},
+};
 
 }  // namespace
 
 char32_t cp437_code_point(uint8_t byte) { return CODE_POINTS[byte]; }
 
-char cp437_ascii_fallback(uint8_t byte) { return ASCII_FALLBACK[byte]; }
+char cp437_ascii_fallback(uint8_t byte) {
+  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  for (const auto& range : ASCII_STAND_INS) {
+    if (byte >= range.first && byte <= range.last) return range.stand_in;
+  }
+  return '?';
+}
 
 int cp437_byte_for(char32_t code_point) {
   if (code_point >= 32 && code_point < 127) return static_cast<int>(code_point);

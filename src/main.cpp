@@ -1,0 +1,161 @@
+// specx: picks the front end, runs the program on the emulated PC, and turns the way
+// the run ended into the terminal given back, the end texts and the exit status.
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "dialogue/dialogue.h"
+#include "pc/pc.h"
+#include "recio/recio.h"
+#include "term/frontends.h"
+
+namespace {
+
+constexpr int EXIT_INTERNAL_ERROR = 70;
+constexpr int EXIT_INTERRUPTED = 130;
+
+constexpr char USAGE[] =
+    "Usage: specx [--screens] [--] [FILE...]\n"
+    "       specx --help | --version\n"
+    "\n"
+    "An interactive, full-screen index to a set of thermochemical tables. specx reads\n"
+    "the species data file SPECX.DAT in the current directory and runs in a terminal\n"
+    "of at least 80 x 25 characters.\n"
+    "\n"
+    "Options:\n"
+    "  --screens   run headless and write the screen to standard output as 25 lines of\n"
+    "              text every time the program waits for a key, and once at the end\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          the arguments that follow are file names, even if they begin with --\n"
+    "  FILE...     file names, in order, for files the program opens with a blank name\n"
+    "              (a blank export file name takes the next one)\n"
+    "\n"
+    "Keys:\n"
+    "  A to Z      menu choices and answers; lower case works as upper case\n"
+    "  Enter       confirms a list or a typed answer\n"
+    "  Esc         leaves a menu; at the quit question it ends the program\n"
+    "  Backspace   corrects a typed answer\n"
+    "  Ctrl-Z or Ctrl-D at the start of a typed answer: end of input\n"
+    "  Ctrl-C      ends the program at once\n"
+    "When standard input or output is not a terminal, specx runs headless: the keys\n"
+    "are the bytes of standard input, and a line end (LF, CR or CR LF) is Enter, so\n"
+    "  printf '2\\nAL\\nO\\n\\rB' | specx --screens\n"
+    "runs a session from a script. When the input ends while the program waits for a\n"
+    "key, the run ends with a failure report.\n"
+    "\n"
+    "Files:\n"
+    "  SPECX.DAT   the species data file, in the current directory; it is only read\n"
+    "              (a missing one is created empty, and every search then finds nothing)\n"
+    "\n"
+    "Exit status:\n"
+    "  0     ended normally (Esc at the quit question): \"Stop - Program terminated.\"\n"
+    "  1     a read, write or open failed, or the input ended; the report is on\n"
+    "        standard error\n"
+    "  70    an internal error, or a terminal that cannot be used\n"
+    "  129   hangup (SIGHUP)\n"
+    "  130   Ctrl-C or SIGINT\n"
+    "  143   SIGTERM\n";
+
+void write_all(int descriptor, const char* bytes, int length) {
+  while (length > 0) {
+    const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<int>(written);
+  }
+}
+
+void write_text(int descriptor, const char* text) {
+  write_all(descriptor, text, static_cast<int>(std::strlen(text)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool screens = false;
+  // The arguments that are not options: file names for opens with a blank name.
+  char** file_names = new char*[static_cast<size_t>(argc) + 1];
+  int file_name_count = 0;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (!options_ended && std::strcmp(argument, "--help") == 0) {
+      write_text(STDOUT_FILENO, USAGE);
+      return 0;
+    }
+    if (!options_ended && std::strcmp(argument, "--version") == 0) {
+      write_text(STDOUT_FILENO, "specx " SPECX_VERSION "\n");
+      return 0;
+    }
+    if (!options_ended && std::strcmp(argument, "--screens") == 0) {
+      screens = true;
+      continue;
+    }
+    if (!options_ended && std::strcmp(argument, "--") == 0) {
+      options_ended = true;
+      continue;
+    }
+    file_names[file_name_count++] = argv[i];
+  }
+  file_names[file_name_count] = nullptr;
+
+  std::setlocale(LC_ALL, "");
+  // A reader that goes away (a closed pipe, a dead printer spooler) gives a failed
+  // write, not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
+
+  const bool use_terminal = !screens && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  if (use_terminal) {
+    if (!specx::start_terminal_frontend(specx::the_pc)) {
+      const char* terminal_name = std::getenv("TERM");
+      std::fprintf(stderr,
+                   "specx: cannot use this terminal (TERM=%s); give the keys on standard "
+                   "input to run without one\n",
+                   terminal_name != nullptr ? terminal_name : "");
+      return EXIT_INTERNAL_ERROR;
+    }
+  } else {
+    specx::start_headless_frontend(specx::the_pc, STDIN_FILENO, screens ? STDOUT_FILENO : -1);
+  }
+  specx::reset_pc(specx::the_pc);
+  specx::set_program_arguments(file_name_count, file_names);
+
+  int status = 0;
+  const char* internal_error = nullptr;
+  char internal_error_text[256] = {};
+  try {
+    specx::run_program(specx::program_state);
+  } catch (const specx::ProgramEnd& end) {
+    status = end.status;
+  } catch (const std::exception& error) {
+    status = EXIT_INTERNAL_ERROR;
+    std::snprintf(internal_error_text, sizeof internal_error_text, "%s", error.what());
+    internal_error = internal_error_text;
+  } catch (...) {
+    status = EXIT_INTERNAL_ERROR;
+    internal_error = "unknown exception";
+  }
+
+  // The last screen, then the machine and the terminal are put away.
+  if (status != EXIT_INTERRUPTED && specx::the_pc.frontend.present != nullptr) {
+    specx::the_pc.frontend.present(specx::the_pc.frontend.context, specx::the_pc);
+  }
+  specx::dos_close_all(specx::the_pc);
+  if (use_terminal) specx::stop_terminal_frontend();
+
+  write_all(STDOUT_FILENO, specx::the_pc.end_stdout, specx::the_pc.end_stdout_length);
+  write_all(STDERR_FILENO, specx::the_pc.end_stderr, specx::the_pc.end_stderr_length);
+  if (internal_error != nullptr) {
+    std::fprintf(stderr, "specx: internal error: %s\n", internal_error);
+  }
+  delete[] file_names;
+  return status;
+}

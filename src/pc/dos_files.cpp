@@ -1,0 +1,327 @@
+// DOS file services over POSIX descriptors, and the DOS devices NUL, CON, PRN, LPTn.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc/pc.h"
+#include "pc/pc_internal.h"
+
+namespace specx {
+namespace {
+
+constexpr int FIRST_FILE_HANDLE = 3;   // 0..2 are the standard streams
+
+bool same_letters(const char* name, const char* device, int length) {
+  for (int i = 0; i < length; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != device[i]) return false;
+  }
+  return true;
+}
+
+DosDevice device_for_name(const char* name) {
+  static constexpr struct {
+    const char* name;
+    DosDevice device;
+  } DEVICES[] = {{"NUL", DosDevice::Nul},      {"CON", DosDevice::Console},
+                 {"PRN", DosDevice::Printer},  {"LPT1", DosDevice::Printer},
+                 {"LPT2", DosDevice::Printer}, {"LPT3", DosDevice::Printer}};
+  int length = static_cast<int>(std::strlen(name));
+  if (length > 0 && name[length - 1] == ':') --length;
+  for (const auto& entry : DEVICES) {
+    const int device_length = static_cast<int>(std::strlen(entry.name));
+    if (length == device_length && same_letters(name, entry.name, length)) return entry.device;
+  }
+  return DosDevice::None;
+}
+
+bool valid_handle(const Pc& pc, int handle) {
+  return handle >= 0 && handle < DOS_MAX_HANDLES && pc.handles[handle].device != DosDevice::None;
+}
+
+int free_handle(const Pc& pc) {
+  for (int handle = FIRST_FILE_HANDLE; handle < DOS_MAX_HANDLES; ++handle) {
+    if (pc.handles[handle].device == DosDevice::None) return handle;
+  }
+  return -1;
+}
+
+// Whether every directory named in `path` exists (a path without one: yes).
+bool directories_exist(const char* path) {
+  const char* last_slash = std::strrchr(path, '/');
+  if (last_slash == nullptr) return true;
+  if (last_slash == path) return true;   // the root
+  char directory[DOS_PATH_LENGTH];
+  const size_t length = static_cast<size_t>(last_slash - path);
+  if (length >= sizeof directory) return false;
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  struct stat status;
+  return stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+DosError error_for_errno(int error, const char* path) {
+  switch (error) {
+    case ENOENT:
+      return path != nullptr && !directories_exist(path) ? DOS_PATH_NOT_FOUND
+                                                         : DOS_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return DOS_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ETXTBSY:
+      return DOS_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return DOS_TOO_MANY_FILES;
+    case ENOSPC:
+    case EDQUOT:
+      return DOS_DISK_FULL;
+    default:
+      return DOS_GENERAL_FAILURE;
+  }
+}
+
+void remember_name(DosHandle& entry, const char* name) {
+  std::strncpy(entry.name, name, sizeof entry.name - 1);
+  entry.name[sizeof entry.name - 1] = '\0';
+}
+
+DosError open_device(Pc& pc, const char* name, DosDevice device, bool readable, bool writable,
+                     int& handle) {
+  const int slot = free_handle(pc);
+  if (slot < 0) return DOS_TOO_MANY_FILES;
+  DosHandle entry;
+  entry.device = device;
+  entry.readable = readable;
+  entry.writable = writable;
+  if (device == DosDevice::Printer) {
+    entry.readable = false;
+    entry.writable = true;
+    entry.descriptor = start_printer_spooler(entry.printer_process);
+    if (entry.descriptor < 0) return DOS_NO_PRINTER;
+  }
+  remember_name(entry, name);
+  pc.handles[slot] = entry;
+  handle = slot;
+  return DOS_OK;
+}
+
+DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writable,
+                   int& handle) {
+  if (std::strlen(name) >= DOS_PATH_LENGTH) return DOS_PATH_NOT_FOUND;
+  const DosDevice device = device_for_name(name);
+  if (device != DosDevice::None) return open_device(pc, name, device, readable, writable, handle);
+  const int slot = free_handle(pc);
+  if (slot < 0) return DOS_TOO_MANY_FILES;
+  int descriptor;
+  do {
+    descriptor = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return error_for_errno(errno, name);
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    return DOS_ACCESS_DENIED;
+  }
+  DosHandle& entry = pc.handles[slot];
+  entry = DosHandle{};
+  entry.device = DosDevice::File;
+  entry.descriptor = descriptor;
+  entry.readable = readable;
+  entry.writable = writable;
+  remember_name(entry, name);
+  handle = slot;
+  return DOS_OK;
+}
+
+DosError error_after_close(int result) {
+  if (result == 0 || errno == EINTR) return DOS_OK;   // after EINTR the descriptor is gone
+  return error_for_errno(errno, nullptr);
+}
+
+}  // namespace
+
+bool dos_is_device_name(const char* name) {
+  return name != nullptr && device_for_name(name) != DosDevice::None;
+}
+
+DosError dos_open(Pc& pc, const char* name, DosAccess access, int& handle) {
+  switch (access) {
+    case DosAccess::Read:
+      return open_file(pc, name, O_RDONLY, true, false, handle);
+    case DosAccess::Write:
+      return open_file(pc, name, O_WRONLY, false, true, handle);
+    case DosAccess::ReadWrite:
+      break;
+  }
+  return open_file(pc, name, O_RDWR, true, true, handle);
+}
+
+DosError dos_create(Pc& pc, const char* name, int& handle) {
+  return open_file(pc, name, O_RDWR | O_CREAT | O_TRUNC, true, true, handle);
+}
+
+DosError dos_create_new(Pc& pc, const char* name, int& handle) {
+  return open_file(pc, name, O_RDWR | O_CREAT | O_EXCL, true, true, handle);
+}
+
+DosError dos_read(Pc& pc, int handle, void* buffer, int length, int& got) {
+  got = 0;
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  const DosHandle& entry = pc.handles[handle];
+  if (!entry.readable) return DOS_ACCESS_DENIED;
+  if (entry.device != DosDevice::File) return DOS_OK;   // devices read as end of file
+  char* into = static_cast<char*>(buffer);
+  while (got < length) {
+    const ssize_t count = read(entry.descriptor, into + got, static_cast<size_t>(length - got));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return error_for_errno(errno, nullptr);
+    }
+    if (count == 0) break;
+    got += static_cast<int>(count);
+  }
+  return DOS_OK;
+}
+
+DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  const DosHandle& entry = pc.handles[handle];
+  if (!entry.writable) return DOS_ACCESS_DENIED;
+  const char* bytes = static_cast<const char*>(buffer);
+  switch (entry.device) {
+    case DosDevice::Nul:
+      return DOS_OK;
+    case DosDevice::Console:
+      if (handle == 2) {
+        dos_write_stderr(pc, bytes, length);
+      } else {
+        dos_write_stdout(pc, bytes, length);
+      }
+      return DOS_OK;
+    default:
+      break;
+  }
+  int written = 0;
+  while (written < length) {
+    const ssize_t count =
+        write(entry.descriptor, bytes + written, static_cast<size_t>(length - written));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return error_for_errno(errno, nullptr);
+    }
+    if (count == 0) return DOS_DISK_FULL;
+    written += static_cast<int>(count);
+  }
+  return DOS_OK;
+}
+
+DosError dos_seek(Pc& pc, int handle, int64_t offset) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  const DosHandle& entry = pc.handles[handle];
+  if (entry.device != DosDevice::File) return DOS_OK;
+  if (lseek(entry.descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return error_for_errno(errno, nullptr);
+  }
+  return DOS_OK;
+}
+
+DosError dos_truncate(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  const DosHandle& entry = pc.handles[handle];
+  if (entry.device != DosDevice::File) return DOS_OK;
+  if (!entry.writable) return DOS_ACCESS_DENIED;
+  const off_t position = lseek(entry.descriptor, 0, SEEK_CUR);
+  if (position < 0) return error_for_errno(errno, nullptr);
+  int result;
+  do {
+    result = ftruncate(entry.descriptor, position);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? DOS_OK : error_for_errno(errno, nullptr);
+}
+
+DosError dos_close(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  DosHandle& entry = pc.handles[handle];
+  DosError error = DOS_OK;
+  if (entry.device == DosDevice::File) {
+    error = error_after_close(close(entry.descriptor));
+  } else if (entry.device == DosDevice::Printer) {
+    if (!finish_printer_spooler(entry.descriptor, entry.printer_process)) {
+      error = DOS_GENERAL_FAILURE;
+    }
+  }
+  entry = DosHandle{};
+  return error;
+}
+
+void dos_close_all(Pc& pc) {
+  for (int handle = FIRST_FILE_HANDLE; handle < DOS_MAX_HANDLES; ++handle) {
+    if (pc.handles[handle].device != DosDevice::None) dos_close(pc, handle);
+  }
+  end_printer_job();
+}
+
+DosError dos_commit(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  const DosHandle& entry = pc.handles[handle];
+  if (entry.device != DosDevice::File) return DOS_OK;
+  if (fsync(entry.descriptor) == 0) return DOS_OK;
+  if (errno == EINVAL || errno == EROFS) return DOS_OK;   // nothing to flush on such files
+  return error_for_errno(errno, nullptr);
+}
+
+DosError dos_rename(Pc&, const char* from, const char* to) {
+  if (dos_is_device_name(from) || dos_is_device_name(to)) return DOS_ACCESS_DENIED;
+  if (std::rename(from, to) == 0) return DOS_OK;
+  const int error = errno;
+  if (error == ENOENT) {
+    // The missing part may be the file, its directory or the target's directory.
+    if (!directories_exist(from) || !directories_exist(to)) return DOS_PATH_NOT_FOUND;
+    return DOS_FILE_NOT_FOUND;
+  }
+  return error_for_errno(error, from);
+}
+
+DosError dos_delete(Pc&, const char* name) {
+  if (dos_is_device_name(name)) return DOS_ACCESS_DENIED;
+  if (unlink(name) == 0) return DOS_OK;
+  return error_for_errno(errno, name);
+}
+
+bool dos_is_regular_file(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return false;
+  const DosHandle& entry = pc.handles[handle];
+  if (entry.device != DosDevice::File) return false;
+  struct stat status;
+  return fstat(entry.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool dos_same_file(Pc& pc, int handle, const char* name) {
+  if (!valid_handle(pc, handle) || name == nullptr) return false;
+  const DosHandle& entry = pc.handles[handle];
+  const DosDevice named_device = device_for_name(name);
+  if (entry.device != DosDevice::File) {
+    // NUL and CON are one device however often they are opened; print jobs are not.
+    return named_device == entry.device &&
+           (named_device == DosDevice::Nul || named_device == DosDevice::Console);
+  }
+  if (named_device != DosDevice::None) return false;
+  struct stat open_status;
+  struct stat named_status;
+  if (fstat(entry.descriptor, &open_status) != 0) return false;
+  if (stat(name, &named_status) != 0) return false;
+  return open_status.st_dev == named_status.st_dev && open_status.st_ino == named_status.st_ino;
+}
+
+}  // namespace specx

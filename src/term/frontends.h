@@ -1,0 +1,64 @@
+// The front ends that connect the emulated PC to the real world: a terminal for
+// people (ncursesw) and a headless one for pipes and scripts.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace specx {
+
+// ---- Terminal ----------------------------------------------------------------------
+
+// Takes over the terminal on standard input and output (raw keys, the displayed page
+// drawn) and installs the handlers that give it back on every way out. False when the
+// terminal cannot be used; then nothing has changed.
+bool start_terminal_frontend(Pc& pc);
+// Gives the terminal back exactly as it was found. Safe to call more than once.
+void stop_terminal_frontend();
+
+// What one result of the terminal's key reader means to the PC.
+enum class TerminalInput : uint8_t {
+  Key,        // `byte` is the key
+  Ignored,    // no key for the PC (a character code page 437 lacks)
+  Interrupt,  // Ctrl-C: the run ends at once
+  Resize,     // the terminal changed its size: draw again
+};
+
+struct DecodedInput {
+  TerminalInput kind;
+  uint8_t byte;
+};
+
+// `is_key_code`: `value` is a curses key code (KEY_UP, KEY_F(1), ...); otherwise it is
+// a typed character as a Unicode code point.
+DecodedInput decode_terminal_input(bool is_key_code, uint32_t value);
+
+// The text shown instead of the screen while the terminal is smaller than 80 x 25,
+// two lines parted by '\n'. Returns its length (without the terminator).
+int small_terminal_message(int width, int height, char* out, int capacity);
+
+// ---- Headless ------------------------------------------------------------------------
+
+// Line ends of a script: LF, CR and CR LF each give one Enter.
+struct LineEndState {
+  bool after_carriage_return = false;
+};
+// The key for the next input byte, or -1 when the byte gives none (the LF of CR LF).
+int headless_key_for_byte(LineEndState& state, uint8_t byte);
+
+// Key bytes come from `input_descriptor`; when `screens_descriptor` is not -1 the
+// screen is written there as text at every wait for a key and at the end.
+void start_headless_frontend(Pc& pc, int input_descriptor, int screens_descriptor);
+
+// ---- Screen text -----------------------------------------------------------------------
+
+// The displayed page as 25 lines, each ended by '\n', trailing blanks removed: UTF-8
+// look-alikes, or the ASCII fallback when `utf8` is false. Not terminated.
+constexpr int SCREEN_TEXT_CAPACITY = SCREEN_ROWS * (SCREEN_COLUMNS * 3 + 1);
+int render_screen_text(const Pc& pc, bool utf8, char* out);
+
+// Writes a code point as UTF-8; returns the number of bytes (1 to 4).
+int encode_utf8(char32_t code_point, char* out);
+
+}  // namespace specx

@@ -1,0 +1,54 @@
+// What the terminal's keys mean to the PC: every key is one byte, as the keyboard
+// BIOS gives it; cursor and function keys give 0.
+#include <cstdio>
+
+#include "term/cp437.h"
+#include "term/frontends.h"
+
+// Last: curses defines macros (KEY_ENTER, ...) that clash with names of the PC.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace specx {
+
+DecodedInput decode_terminal_input(bool is_key_code, uint32_t value) {
+  if (is_key_code) {
+    switch (value) {
+      case KEY_RESIZE:
+        return {TerminalInput::Resize, 0};
+      case KEY_ENTER:
+        return {TerminalInput::Key, 13};
+      case KEY_BACKSPACE:
+        return {TerminalInput::Key, 8};
+      default:
+        return {TerminalInput::Key, 0};   // cursor, function and editing keys
+    }
+  }
+  switch (value) {
+    case 3:
+      return {TerminalInput::Interrupt, 0};
+    case '\r':
+    case '\n':
+      return {TerminalInput::Key, 13};
+    case 127:
+    case 8:
+      return {TerminalInput::Key, 8};
+    default:
+      break;
+  }
+  if (value < 128) return {TerminalInput::Key, static_cast<uint8_t>(value)};
+  const int byte = cp437_byte_for(static_cast<char32_t>(value));
+  if (byte < 0) return {TerminalInput::Ignored, 0};
+  return {TerminalInput::Key, static_cast<uint8_t>(byte)};
+}
+
+int small_terminal_message(int width, int height, char* out, int capacity) {
+  const int length = std::snprintf(out, static_cast<size_t>(capacity),
+                                   "specx needs a terminal of at least 80 x 25 characters;\n"
+                                   "this one is %d x %d. Please enlarge it.",
+                                   width, height);
+  if (length < 0) return 0;
+  return length < capacity ? length : capacity - 1;
+}
+
+}  // namespace specx
