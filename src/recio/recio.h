@@ -174,7 +174,8 @@ const char* unit_file_name(int16_t unit);
 // True when the unit was newly created by its open (the file did not exist).
 bool unit_was_created(int16_t unit);
 
-// The command-line arguments, used as file names for opens with a blank name.
+// The command-line arguments after the program's name, used in turn as file names for
+// opens with a blank name (blank arguments are passed over).
 void set_program_arguments(int count, char** arguments);
 
 // Closes every unit and forgets the console state: the state at program start.

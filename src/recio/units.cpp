@@ -1,0 +1,439 @@
+// Files by unit number: open, formatted writes, close, and the program's two ways to
+// stop, normally and at a failed I/O statement.
+//
+// Replacing an export file safely: the first write to a text file replaces its
+// contents, and the program must never lose a file on the way. When the unit holds an
+// existing regular file, the records go to a new temporary file in the same directory
+// as the file (after symbolic links), and close_file commits that file and renames it
+// over the original in one step. A failure or a stop before the close deletes the
+// temporary file and leaves the original untouched. Where no temporary file can be
+// made (a directory we cannot write, a file with several links or another owner) the
+// file is cut and written in place; a file the open created is written directly and
+// deleted again if writing it fails.
+#include <cstdio>
+#include <cstring>
+
+#include "pc/pc.h"
+#include "recio/recio_internal.h"
+
+namespace specx {
+
+namespace {
+
+constexpr char CR_LF[] = "\r\n";
+constexpr char CONSOLE_NAME[] = "CON";
+constexpr char STOP_TEXT[] = "Stop - Program terminated.\r\n";
+constexpr char NAME_PROMPT[] = "File name missing or blank - please enter file name\r\n";
+constexpr int NAME_ANSWER_LENGTH = 80;
+constexpr int TEMPORARY_NAME_ATTEMPTS = 8;
+constexpr int16_t NO_UNIT = -1;
+
+struct Unit {
+  int16_t number = NO_UNIT;            // NO_UNIT: the slot is free
+  int handle = -1;                     // DOS handle of the file as opened
+  FileForm form = FileForm::Formatted;
+  bool created = false;                // the open created the file
+  bool existing_regular = false;       // an existing regular file, open for writing
+  bool write_started = false;          // the first write has replaced the contents
+  bool replacing = false;              // records go to `replacement`, not to `handle`
+  bool delete_at_stop = false;         // a new file whose writing failed
+  int write_handle = -1;               // where the records go
+  char name[DOS_PATH_LENGTH] = {};     // as opened, trimmed
+  char target[DOS_PATH_LENGTH] = {};   // the file `replacement` will take the place of
+  char replacement[DOS_PATH_LENGTH] = {};   // the temporary file
+};
+
+Unit units[MAX_UNITS];
+
+// The open in progress, for the report when it fails.
+int16_t opening_unit = NO_UNIT;
+char opening_name[DOS_PATH_LENGTH] = {};
+
+int argument_count = 0;
+char** arguments = nullptr;
+int next_argument = 0;
+
+long temporary_counter = 0;
+
+// ---- Small helpers -------------------------------------------------------------------
+
+Unit* find_unit(int16_t number) {
+  for (Unit& unit : units) {
+    if (unit.number == number && number != NO_UNIT) return &unit;
+  }
+  return nullptr;
+}
+
+Unit* free_unit() {
+  for (Unit& unit : units) {
+    if (unit.number == NO_UNIT) return &unit;
+  }
+  return nullptr;
+}
+
+void forget_unit(Unit& unit) { unit = Unit{}; }
+
+char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool same_name_any_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (fold(*a) != fold(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// Copies the bytes between the first and last non-blank into `out` (up to a NUL).
+// Returns the trimmed length, or -1 when it does not fit.
+int trim_name(const char* name, int length, char* out, int capacity) {
+  int end = 0;
+  while (end < length && name[end] != '\0') ++end;
+  int start = 0;
+  while (start < end && name[start] == ' ') ++start;
+  while (end > start && name[end - 1] == ' ') --end;
+  const int kept = end - start;
+  const int copied = kept < capacity - 1 ? kept : capacity - 1;
+  std::memcpy(out, name + start, static_cast<size_t>(copied));
+  out[copied] = '\0';
+  return kept < capacity ? kept : -1;
+}
+
+void append(char* buffer, int capacity, int& length, const char* text) {
+  while (*text != '\0' && length < capacity - 1) buffer[length++] = *text++;
+  buffer[length] = '\0';
+}
+
+IoFailure failure_of(DosError error, const char* name) {
+  switch (error) {
+    case DOS_FILE_NOT_FOUND:
+    case DOS_PATH_NOT_FOUND:
+      return FAILURE_PATH_NOT_FOUND;
+    case DOS_ACCESS_DENIED:
+      return name != nullptr && names_directory(name) ? FAILURE_IS_DIRECTORY
+                                                      : FAILURE_ACCESS_DENIED;
+    case DOS_TOO_MANY_FILES:
+      return FAILURE_TOO_MANY_FILES;
+    case DOS_DISK_FULL:
+      return FAILURE_DISK_FULL;
+    case DOS_NO_PRINTER:
+      return FAILURE_NO_PRINTER;
+    default:
+      return FAILURE_SYSTEM_ERROR;
+  }
+}
+
+[[noreturn]] void fail_open(int16_t unit, IoFailure failure) {
+  stop_on_io_failure(Statement::Open, unit, failure);
+}
+
+// ---- The name of a blank open ----------------------------------------------------------
+
+// The next command-line argument that is not blank, trimmed into `name`: its length,
+// 0 when none is left, -1 when it is too long for a name.
+int next_argument_name(char* name) {
+  while (next_argument < argument_count) {
+    const char* argument = arguments[next_argument++];
+    if (argument == nullptr) continue;
+    const int length = trim_name(argument, static_cast<int>(std::strlen(argument)), name,
+                                 DOS_PATH_LENGTH);
+    if (length != 0) return length;
+  }
+  return 0;
+}
+
+// Asks on the console until a name that is not blank is typed.
+void prompt_for_name(int16_t unit, char* name) {
+  char question[16];
+  std::snprintf(question, sizeof question, "UNIT %d? ", static_cast<int>(unit));
+  if (line_pending) write_console(CR_LF, 2);
+  write_console(NAME_PROMPT, static_cast<int>(sizeof NAME_PROMPT - 1));
+  for (;;) {
+    write_console(question, static_cast<int>(std::strlen(question)));
+    line_pending = false;   // the question stands on its own row; the answer follows it
+    char answer[NAME_ANSWER_LENGTH];
+    int length = 0;
+    if (!read_console_line(answer, NAME_ANSWER_LENGTH, length)) {
+      stop_on_io_failure(Statement::Read, CONSOLE_UNIT, FAILURE_END_OF_FILE);
+    }
+    if (trim_name(answer, length, name, DOS_PATH_LENGTH) > 0) return;
+  }
+}
+
+// ---- Opening ---------------------------------------------------------------------------
+
+// Opens an existing file or device for reading and writing, else reading, else writing.
+DosError open_existing(const char* name, int& handle, bool& writable) {
+  DosError error = dos_open(the_pc, name, DosAccess::ReadWrite, handle);
+  writable = true;
+  if (error != DOS_ACCESS_DENIED) return error;
+  if (dos_open(the_pc, name, DosAccess::Read, handle) == DOS_OK) {
+    writable = false;
+    return DOS_OK;
+  }
+  if (dos_open(the_pc, name, DosAccess::Write, handle) == DOS_OK) return DOS_OK;
+  return error;
+}
+
+// Whether another unit holds the file: the same name in any letter case, or any
+// other path to the same file.
+bool held_by_another_unit(int16_t unit, const char* name) {
+  for (const Unit& other : units) {
+    if (other.number == NO_UNIT || other.number == unit) continue;
+    if (same_name_any_case(other.name, name)) return true;
+    if (dos_same_file(the_pc, other.handle, name)) return true;
+  }
+  return false;
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// A temporary file beside the file the unit's name finally designates. False when
+// none can be made; the caller then writes in place.
+bool start_replacement(Unit& unit) {
+  if (!replaceable_by_rename(unit.handle)) return false;
+  if (!resolve_link_target(unit.name, unit.target, DOS_PATH_LENGTH)) return false;
+  const char* slash = std::strrchr(unit.target, '/');
+  if (slash == nullptr) return false;   // realpath gives an absolute path
+  const int directory_length = static_cast<int>(slash - unit.target) + 1;
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    const int length =
+        std::snprintf(unit.replacement, DOS_PATH_LENGTH, "%.*s.%s.%ld-%ld.tmp", directory_length,
+                      unit.target, slash + 1, process_number(), temporary_counter++);
+    if (length < 0 || length >= DOS_PATH_LENGTH) return false;
+    int handle = -1;
+    if (dos_create_new(the_pc, unit.replacement, handle) == DOS_OK) {
+      copy_permissions(unit.handle, handle);
+      unit.write_handle = handle;
+      unit.replacing = true;
+      return true;
+    }
+  }
+  unit.replacement[0] = '\0';
+  return false;
+}
+
+[[noreturn]] void fail_write(Unit& unit, DosError error) {
+  if (unit.created) unit.delete_at_stop = true;
+  stop_on_io_failure(Statement::Write, unit.number, failure_of(error, nullptr));
+}
+
+// The first write after the open: the file's old contents give way to the new ones.
+void replace_contents(Unit& unit) {
+  unit.write_started = true;
+  unit.write_handle = unit.handle;
+  if (!unit.existing_regular) return;   // new files, devices and pipes are written as they are
+  if (start_replacement(unit)) return;
+  const DosError error = dos_truncate(the_pc, unit.handle);   // at the start: nothing read yet
+  if (error != DOS_OK) fail_write(unit, error);
+}
+
+// Drops a replacement not yet committed; the original stays as it was.
+void abandon_replacement(Unit& unit) {
+  if (!unit.replacing) return;
+  unit.replacing = false;
+  dos_close(the_pc, unit.write_handle);
+  dos_delete(the_pc, unit.replacement);
+  unit.write_handle = unit.handle;
+}
+
+}  // namespace
+
+// ---- Interface ---------------------------------------------------------------------------
+
+void set_program_arguments(int count, char** argument_list) {
+  argument_count = argument_list != nullptr && count > 0 ? count : 0;
+  arguments = argument_list;
+  next_argument = 0;
+}
+
+void open_file(int16_t unit, const char* name, int name_length, FileForm form) {
+  if (find_unit(unit) != nullptr) close_file(unit);
+
+  opening_unit = unit;
+  int length = trim_name(name, name_length, opening_name, DOS_PATH_LENGTH);
+  if (length == 0) length = next_argument_name(opening_name);
+  if (length < 0) fail_open(unit, FAILURE_PATH_NOT_FOUND);
+  if (length == 0) prompt_for_name(unit, opening_name);
+
+  if (held_by_another_unit(unit, opening_name)) fail_open(unit, FAILURE_FILE_IN_USE);
+  Unit* slot = free_unit();
+  if (slot == nullptr) fail_open(unit, FAILURE_TOO_MANY_FILES);
+
+  int handle = -1;
+  bool writable = true;
+  bool created = false;
+  DosError error = open_existing(opening_name, handle, writable);
+  if (error == DOS_FILE_NOT_FOUND && !dos_is_device_name(opening_name)) {
+    error = dos_create(the_pc, opening_name, handle);
+    created = true;
+  }
+  if (error != DOS_OK) fail_open(unit, failure_of(error, opening_name));
+
+  Unit& opened = *slot;
+  forget_unit(opened);
+  opened.number = unit;
+  opened.handle = handle;
+  opened.write_handle = handle;
+  opened.form = form;
+  opened.created = created;
+  opened.existing_regular = !created && writable && dos_is_regular_file(the_pc, handle);
+  std::memcpy(opened.name, opening_name, sizeof opened.name);
+  opening_unit = NO_UNIT;
+}
+
+void text_file_write(int16_t unit, const Layout& layout, const Value* values, int value_count) {
+  Unit* found = find_unit(unit);
+  if (found == nullptr || found->form != FileForm::Formatted) {
+    stop_on_io_failure(Statement::Write, unit, FAILURE_SYSTEM_ERROR);
+  }
+  Unit& file = *found;
+  if (!file.write_started) replace_contents(file);
+
+  Records records;
+  format_records(layout, values, value_count, records);
+  static char bytes[MAX_RECORDS * (MAX_RECORD_LENGTH + 2)];
+  int length = 0;
+  for (int r = 0; r < records.count; ++r) {
+    std::memcpy(bytes + length, records.text[r], static_cast<size_t>(records.length[r]));
+    length += records.length[r];
+    bytes[length++] = '\r';
+    bytes[length++] = '\n';
+  }
+  const DosError error = dos_write(the_pc, file.write_handle, bytes, length);
+  if (error != DOS_OK) fail_write(file, error);
+}
+
+void text_file_write(int16_t unit, const Layout& layout, std::initializer_list<Value> values) {
+  text_file_write(unit, layout, values.begin(), static_cast<int>(values.size()));
+}
+
+void close_file(int16_t unit) {
+  Unit* found = find_unit(unit);
+  if (found == nullptr) return;
+  Unit& file = *found;
+  if (file.replacing) {
+    // The new contents reach the disk before they take the original's place.
+    DosError error = dos_commit(the_pc, file.write_handle);
+    if (error == DOS_OK) error = dos_close(the_pc, file.write_handle);
+    if (error == DOS_OK) {
+      file.write_handle = file.handle;
+      error = dos_rename(the_pc, file.replacement, file.target);
+    }
+    if (error != DOS_OK) {
+      if (file.write_handle != file.handle) dos_close(the_pc, file.write_handle);
+      dos_delete(the_pc, file.replacement);
+      file.replacing = false;
+      stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
+    }
+    // The new contents stand under the file's name now; the old handle only holds the
+    // replaced contents, so how its close goes does not matter.
+    file.replacing = false;
+    dos_close(the_pc, file.handle);
+    forget_unit(file);
+    return;
+  }
+  const DosError error = dos_close(the_pc, file.handle);
+  file.handle = -1;
+  if (error != DOS_OK) {
+    if (file.created && file.write_started) file.delete_at_stop = true;
+    stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
+  }
+  forget_unit(file);
+}
+
+int unit_handle(int16_t unit) {
+  const Unit* found = find_unit(unit);
+  return found != nullptr ? found->handle : -1;
+}
+
+const char* unit_file_name(int16_t unit) {
+  if (unit == CONSOLE_UNIT) return CONSOLE_NAME;
+  const Unit* found = find_unit(unit);
+  return found != nullptr ? found->name : "";
+}
+
+bool unit_was_created(int16_t unit) {
+  const Unit* found = find_unit(unit);
+  return found != nullptr && found->created;
+}
+
+void close_all_units() {
+  for (Unit& unit : units) {
+    if (unit.number == NO_UNIT) continue;
+    abandon_replacement(unit);
+    if (unit.handle >= 0) dos_close(the_pc, unit.handle);
+    if (unit.delete_at_stop) dos_delete(the_pc, unit.name);
+    forget_unit(unit);
+  }
+  opening_unit = NO_UNIT;
+}
+
+void reset_record_io() {
+  close_all_units();
+  line_pending = false;
+  next_argument = 0;
+  opening_name[0] = '\0';
+}
+
+const char* failure_text(IoFailure failure) {
+  switch (failure) {
+    case FAILURE_NOT_AN_INTEGER: return "invalid integer";
+    case FAILURE_INTEGER_OUT_OF_RANGE: return "integer out of range";
+    case FAILURE_END_OF_FILE: return "end of file";
+    case FAILURE_DAMAGED_FRAME: return "damaged record frame";
+    case FAILURE_SHORT_RECORD: return "record shorter than its layout";
+    case FAILURE_MISSING_HEADER: return "missing header byte";
+    case FAILURE_TOO_MANY_ELEMENTS: return "more than 10 elements in a record";
+    case FAILURE_PATH_NOT_FOUND: return "path not found";
+    case FAILURE_ACCESS_DENIED: return "access denied";
+    case FAILURE_TOO_MANY_FILES: return "too many open files";
+    case FAILURE_FILE_IN_USE: return "file is already open on another unit";
+    case FAILURE_NO_PRINTER: return "no printer";
+    case FAILURE_IS_DIRECTORY: return "is a directory";
+    case FAILURE_DISK_FULL: return "disk full";
+    case FAILURE_SYSTEM_ERROR: return "operating system error";
+  }
+  return "operating system error";
+}
+
+void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
+  static constexpr const char* STATEMENT_TEXT[] = {": READ(", ": WRITE(", ": OPEN(", ": CLOSE(",
+                                                   ": REWIND("};
+  const char* name = statement == Statement::Open && unit == opening_unit
+                         ? opening_name
+                         : unit_file_name(unit);
+  char report[DOS_PATH_LENGTH + 128];
+  int length = 0;
+  report[0] = '\0';
+  char number[8];
+  std::snprintf(number, sizeof number, "F%04d", (6000 + static_cast<int>(failure)) % 10000);
+  append(report, sizeof report, length, CR_LF);
+  append(report, sizeof report, length, "run-time error ");
+  append(report, sizeof report, length, number);
+  append(report, sizeof report, length, STATEMENT_TEXT[static_cast<int>(statement)]);
+  append(report, sizeof report, length, name);
+  append(report, sizeof report, length, ")");
+  append(report, sizeof report, length, CR_LF);
+  append(report, sizeof report, length, "- ");
+  append(report, sizeof report, length, failure_text(failure));
+  append(report, sizeof report, length, CR_LF);
+  dos_write_stderr(the_pc, report, length);
+  close_all_units();
+  throw ProgramEnd{1};
+}
+
+void stop_program() {
+  if (line_pending) write_console(CR_LF, 2);
+  const int length = static_cast<int>(sizeof STOP_TEXT - 1);
+  write_console(STOP_TEXT, length);
+  const int room = static_cast<int>(sizeof the_pc.end_stdout) - 1 - the_pc.end_stdout_length;
+  const int kept = length < room ? length : room;
+  if (kept > 0) {
+    std::memcpy(the_pc.end_stdout + the_pc.end_stdout_length, STOP_TEXT, static_cast<size_t>(kept));
+    the_pc.end_stdout_length += kept;
+    the_pc.end_stdout[the_pc.end_stdout_length] = '\0';
+  }
+  close_all_units();
+  throw ProgramEnd{0};
+}
+
+}  // namespace specx
