@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
   if (status != EXIT_INTERRUPTED && specx::the_pc.frontend.present != nullptr) {
     specx::the_pc.frontend.present(specx::the_pc.frontend.context, specx::the_pc);
   }
+  // Closing the units also drops an export replacement that was never committed.
+  specx::reset_record_io();
   specx::dos_close_all(specx::the_pc);
   if (use_terminal) specx::stop_terminal_frontend();
 
