@@ -267,6 +267,16 @@ bool start_terminal_frontend(Pc& pc) {
     return false;
   }
   set_term(terminal.screen);
+  // The screen is drawn cell by cell at given places: a terminal that cannot move its
+  // cursor (TERM=dumb, a printing terminal) cannot show it.
+  const char* move_capability = tigetstr(const_cast<char*>("cup"));
+  if (move_capability == nullptr || move_capability == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(terminal.screen);
+    terminal.screen = nullptr;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.saved_modes);
+    return false;
+  }
   prepare_reset_sequence();
   terminal_taken = 1;
   raw();

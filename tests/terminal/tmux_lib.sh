@@ -122,3 +122,157 @@ expect_status_and_same_modes() {
 }
 
 pass() { echo "PASS: $(basename "$0")"; }
+
+# ---- Whole screens, the cursor, bells, the session data file, headless runs ----------
+
+# Polls until the screen is exactly the rows given on standard input (row 0 first;
+# trailing blanks and rows missing at the end count as blank); prints the difference
+# when it never gets there. Feed it with a here-document or "< <(...)", never a pipe,
+# whose subshell would swallow the failure.
+wait_for_screen() {
+  local expected actual deadline=$((SECONDS + WAIT_SECONDS))
+  expected=$(sed 's/[[:space:]]*$//')
+  while :; do
+    actual=$(screen_text)
+    [ "$actual" = "$expected" ] && return 0
+    [ $SECONDS -ge $deadline ] && break
+    sleep 0.1
+  done
+  fail "the screen is not as expected (< expected, > shown):
+$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual"))"
+}
+
+# Polls until row N, trailing blanks removed, equals the text.
+wait_for_row() {
+  local row=$1 expected=$2 actual deadline=$((SECONDS + WAIT_SECONDS))
+  while :; do
+    actual=$(screen_text | sed -n "$((row + 1))p")
+    [ "$actual" = "$expected" ] && return 0
+    [ $SECONDS -ge $deadline ] && break
+    sleep 0.1
+  done
+  fail "row $row is
+  [$actual]
+expected
+  [$expected]"
+}
+
+# Polls until the pane's cursor stands at row R, column C.
+wait_for_cursor() {
+  local expected="$1,$2" actual deadline=$((SECONDS + WAIT_SECONDS))
+  while :; do
+    actual=$(tm display-message -p -t main '#{cursor_y},#{cursor_x}')
+    [ "$actual" = "$expected" ] && return 0
+    [ $SECONDS -ge $deadline ] && break
+    sleep 0.1
+  done
+  fail "the cursor is at $actual, expected $expected"
+}
+
+# Everything the pane's programs write, as raw bytes, from now on (for the bell).
+start_output_log() {
+  : >"$SCRATCH/pane-output"
+  tm pipe-pane -t main -o "cat >>'$SCRATCH/pane-output'"
+}
+bell_count() { tr -cd '\007' <"$SCRATCH/pane-output" | wc -c; }
+# The log follows the screen with a little delay: polls until exactly N bells are in
+# it, then waits a moment longer to see that no further one comes.
+wait_for_bell_count() {
+  local expected=$1 actual deadline=$((SECONDS + WAIT_SECONDS))
+  while :; do
+    actual=$(bell_count)
+    [ "$actual" -gt "$expected" ] && fail "$actual bells rung, expected $expected"
+    [ "$actual" -eq "$expected" ] && break
+    [ $SECONDS -ge $deadline ] && fail "$actual bells rung, expected $expected"
+    sleep 0.1
+  done
+  sleep 0.3
+  actual=$(bell_count)
+  [ "$actual" -eq "$expected" ] || fail "$actual bells rung, expected $expected"
+}
+
+# Like start_specx_with_modes, for a whole command line (e.g. specx as another user).
+start_command_with_modes() {
+  type_line "clear; stty -g > modes-before; $1; echo \"status=\$?\"; stty -g > modes-after"
+}
+
+# The session data file: 25 species of AL, CL, H, LI and O with round values, so
+# that every screen and export of a session can be written out exactly. The tool
+# sorts them into name order.
+make_session_data() {
+  local target=$1
+  cat >"$SCRATCH/session-species.csv" <<'CSV'
+name,table_code,molecular_weight,heat_of_formation,element_1,moles_1,element_2,moles_2,element_3,moles_3,element_4,moles_4,element_5,moles_5,element_6,moles_6,element_7,moles_7,element_8,moles_8,element_9,moles_9,element_10,moles_10
+AL1(CR),1,26.98,0,AL,1
+AL1(G),2,26.98,330,AL,1
+AL1(L),3,26.98,10.56,AL,1
+AL1CL1(G),4,62.43,-51.46,AL,1,CL,1
+AL1CL3(CR),5,133.34,-705.63,AL,1,CL,3
+AL1H1(G),6,27.99,259.2,AL,1,H,1
+AL1H1O2(CR),23,59.99,-996,AL,1,H,1,O,2
+AL1LI1O2(CR),7,65.92,-1188.7,AL,1,LI,1,O,2
+AL1O1(G),8,42.98,66.94,AL,1,O,1
+AL1O2(G),9,58.98,-86.19,AL,1,O,2
+AL2O3(CR),10,101.96,-1675.7,AL,2,O,3
+AL2O3(L),11,101.96,-1620.57,AL,2,O,3
+CL1H1(G),12,36.46,-92.31,CL,1,H,1
+CL1O1(G),25,51.45,101.22,CL,1,O,1
+CL2(G),13,70.91,0,CL,2
+H1(G),14,1.01,217.99,H,1
+H1O1(G),18,17.01,39.35,H,1,O,1
+H1O2(G),24,33.01,12.02,H,1,O,2
+H2(G),15,2.02,0,H,2
+H2O1(G),16,18.02,-241.83,H,2,O,1
+H2O1(L),17,18.02,-285.83,H,2,O,1
+LI1(CR),19,6.94,0,LI,1
+O1(G),20,16,249.17,O,1
+O2(G),21,32,0,O,2
+O3(G),22,48,142.67,O,3
+CSV
+  "$BUILD_DIR/specx-dat" import-csv "$SCRATCH/session-species.csv" -o "$target" >/dev/null ||
+    { echo "FAIL: specx-dat could not build the session data file" >&2; exit 1; }
+}
+
+# A headless run in directory $1 on the key bytes $2 (a printf format), further
+# arguments passed on: screens in $1/screens.txt, standard error in $1/errors.txt,
+# the exit status in RUN_STATUS.
+run_headless() {
+  local directory=$1 keys=$2
+  shift 2
+  (cd "$directory" && printf "$keys" | timeout 60 "$SPECX" --screens "$@" >screens.txt 2>errors.txt)
+  RUN_STATUS=$?
+}
+
+# The last screen of a headless run (the one written at the end), trailing blanks removed.
+last_screen() {
+  local screens=$1/screens.txt lines
+  lines=$(grep -c '' "$screens")
+  # The stop text, when there is one, follows the screen on standard output.
+  if tail -n 1 "$screens" | grep -q '^Stop - Program terminated.'; then lines=$((lines - 1)); fi
+  head -n "$lines" "$screens" | tail -n 25 | sed 's/[[:space:]]*$//'
+}
+
+# The file must hold exactly the failure report "run-time error F....: STATEMENT" with
+# its describing text, CR LF line ends included.
+expect_report_file() {
+  local file=$1 statement=$2 text=$3
+  if ! printf '\r\nrun-time error %s\r\n- %s\r\n' "$statement" "$text" | cmp -s - "$file"; then
+    fail "standard error is not the report \"$statement\" / \"- $text\":
+$(cat -A "$file")"
+  fi
+}
+
+# A prefix that runs a command as an unprivileged user, for faults that root would
+# not meet (file permissions); empty when not root. Returns 1 when root cannot drop
+# its rights here.
+unprivileged_prefix() {
+  if [ "$(id -u)" != 0 ]; then
+    UNPRIVILEGED=""
+  elif setpriv --reuid=65534 --regid=65534 --clear-groups true >/dev/null 2>&1; then
+    UNPRIVILEGED="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  elif runuser -u nobody -- true >/dev/null 2>&1; then
+    UNPRIVILEGED="runuser -u nobody --"
+  else
+    return 1
+  fi
+}
