@@ -356,6 +356,24 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
 
 // ---- dump --------------------------------------------------------------------------------
 
+// Reads a whole data file given on the command line; false, with the failure's status,
+// when it is missing, unreadable or cannot be opened. A reader that stops part way
+// leaves the species before the fault in `contents`, for the caller to report.
+bool read_input_file(const char* command, const std::string& input, DataFileContents& contents,
+                     std::ostream& err, int& status) {
+  std::string message;
+  if (!input_file_readable(input, message)) {
+    status = failure(command, message, err);
+    return false;
+  }
+  contents = read_data_file(file_path_for_reader(input));
+  if (contents.stop == ReadStop::OpenFailed) {
+    status = failure(command, input + ": " + contents.report, err);
+    return false;
+  }
+  return true;
+}
+
 int run_dump(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const char* command = "dump";
   ParsedArguments parsed;
@@ -364,12 +382,8 @@ int run_dump(const std::vector<std::string>& arguments, std::ostream& out, std::
     return status;
   }
   const std::string& input = parsed.positional[0];
-  std::string message;
-  if (!input_file_readable(input, message)) return failure(command, message, err);
-  DataFileContents contents = read_data_file(file_path_for_reader(input));
-  if (contents.stop == ReadStop::OpenFailed) {
-    return failure(command, input + ": " + contents.report, err);
-  }
+  DataFileContents contents;
+  if (!read_input_file(command, input, contents, err, status)) return status;
   out << csv_text(contents.species);
   if (contents.stop != ReadStop::None) {
     return failure(command,
@@ -390,12 +404,8 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
     return status;
   }
   const std::string& input = parsed.positional[0];
-  std::string message;
-  if (!input_file_readable(input, message)) return failure(command, message, err);
-  DataFileContents contents = read_data_file(file_path_for_reader(input));
-  if (contents.stop == ReadStop::OpenFailed) {
-    return failure(command, input + ": " + contents.report, err);
-  }
+  DataFileContents contents;
+  if (!read_input_file(command, input, contents, err, status)) return status;
 
   int problems = 0;
   auto problem = [&](size_t position, const std::string& name, const std::string& text) {
