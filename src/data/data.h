@@ -49,7 +49,7 @@ constexpr uint8_t END_MARK = 0x82;
 constexpr uint8_t CONTINUED_BLOCK = 0x81;
 constexpr int BLOCK_DATA_BYTES = 128;
 constexpr int SPECIES_HEADER_BYTES = 39;
-constexpr int DATA_READ_BUFFER_BYTES = 1 << 16;
+constexpr int DATA_READ_BUFFER_BYTES = 1 << 18;   // 256 KiB a read
 
 void open_data_file();
 // The same on another path, for the data tool (the program always opens SPECX.DAT).

@@ -28,6 +28,7 @@ IoFailure failure_of(DosError error) {
   }
 }
 
+// Forgets the buffer's piece; the next read starts a scan at the file's position.
 void drop_buffer() {
   reader.length = 0;
   reader.next = 0;

@@ -160,6 +160,65 @@ inline const uint8_t* read_composition_pairs(Cursor& cursor, int16_t& element_co
   return data + 2;
 }
 
+// The usual species takes one step: a first record of SPECIES_HEADER_BYTES and a second
+// record of exactly m pairs, m = 0 to FAST_ELEMENTS, each a single block, lying whole in
+// the buffer (canonical files hold nothing else). The first record's length is guessed
+// rather than read, so the second record's place is known at once and the step to the
+// next species waits on one load only. Anything else (other lengths, several blocks, the
+// buffer's end, any damage) is left to the record by record reads, with the cursor where
+// it was.
+constexpr int FAST_ELEMENTS = 6;
+constexpr int HEADER_RECORD_BYTES = 1 + SPECIES_HEADER_BYTES + 1;
+// From a species' first length byte: the longest species the step takes.
+constexpr int SPECIES_FAST_SPAN =
+    HEADER_RECORD_BYTES + 1 + 2 + COMPOSITION_PAIR_BYTES * FAST_ELEMENTS + 1;
+
+inline uint32_t uint32_at(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// The four bytes from a usual species' first closing length byte: that byte, the second
+// record's length byte, and m (little-endian), for m = 0 to FAST_ELEMENTS.
+constexpr auto USUAL_MIDDLES = [] {
+  struct {
+    uint32_t bytes[FAST_ELEMENTS + 1];
+  } table{};
+  for (uint32_t m = 0; m <= FAST_ELEMENTS; ++m) {
+    table.bytes[m] = SPECIES_HEADER_BYTES | (2 + COMPOSITION_PAIR_BYTES * m) << 8 | m << 16;
+  }
+  return table;
+}();
+
+// Where the step may start: SPECIES_FAST_SPAN bytes before the cursor's end (at its
+// start when the cursor holds fewer).
+inline const uint8_t* fast_limit(const Cursor& cursor) {
+  return cursor.end - cursor.at > SPECIES_FAST_SPAN ? cursor.end - SPECIES_FAST_SPAN : cursor.at;
+}
+
+// The species whose first length byte is at `at`, below `limit` (fast_limit): its first
+// record's data, its pairs (after m) and m; the result is the next species' first length
+// byte, or null when the species is not of the usual shape.
+inline const uint8_t* whole_species(const uint8_t* at, const uint8_t* limit,
+                                    const uint8_t*& header, const uint8_t*& pairs,
+                                    unsigned& element_count) {
+  if (at >= limit) return nullptr;
+  const uint32_t middle = uint32_at(at + HEADER_RECORD_BYTES - 1);
+  const uint32_t count = middle >> 16;
+  if (at[0] != SPECIES_HEADER_BYTES || count > FAST_ELEMENTS ||
+      middle != USUAL_MIDDLES.bytes[count]) {
+    return nullptr;
+  }
+  // The second record's length byte once more, on its own: the step waits on it alone.
+  const unsigned mark = at[HEADER_RECORD_BYTES];
+  const uint8_t* composition = at + HEADER_RECORD_BYTES + 1;   // its data
+  if (composition[mark] != mark) return nullptr;
+  header = at + 1;
+  pairs = composition + 2;
+  element_count = count;
+  return composition + mark + 1;
+}
+
 inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }
 inline float pair_moles(const uint8_t* pair) { return float_at(pair + SYMBOL_LENGTH); }
 

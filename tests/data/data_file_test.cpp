@@ -296,7 +296,8 @@ VariedFile varied_file(int count) {
 }
 
 TEST(DataFileReader, RecordsAcrossBufferBoundariesReadWhole) {
-  VariedFile file = varied_file(6000);
+  // Enough species to cross several buffer boundaries, whatever the buffer's size.
+  VariedFile file = varied_file(6000 * (DATA_READ_BUFFER_BYTES >> 16));
   ASSERT_GT(file.bytes.size(), 4u * DATA_READ_BUFFER_BYTES);
   DataFileSession session(file.bytes);
   std::vector<ReadSpecies> species;
