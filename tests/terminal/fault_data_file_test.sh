@@ -100,16 +100,7 @@ $(last_screen "$directory")"
   blank_pane
   start_command_with_modes "(cd '$directory' && exec $SPECX 2>errors.txt)"
   if [ "$where" != start ]; then
-    wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
-    send -l "1"
-    send Enter
-    wait_for "ENTER ELEMENTAL SYMBOLS"
-    send -l "O"
-    send Enter
-    wait_for "ELEMENT LIST OK?"
-    send Enter
-    wait_for "CHOOSE"
-    send -l "B"
+    search_one_element O B
   fi
   if [ "$statement" = none ]; then
     wait_for "ENTER A LETTER FROM LIST"
@@ -244,16 +235,7 @@ make_case cut-after-first "cp '$SCRATCH/session.dat' SPECX.DAT"
 directory=$SCRATCH/cut-after-first
 blank_pane
 start_command_with_modes "(cd '$directory' && exec $SPECX 2>errors.txt)"
-wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
-send -l "1"
-send Enter
-wait_for "ENTER ELEMENTAL SYMBOLS"
-send -l "AL"
-send Enter
-wait_for "ELEMENT LIST OK?"
-send Enter
-wait_for "CHOOSE"
-send -l "A"
+search_one_element AL A
 wait_for "SUBSET CONTAINS   12 SPECIES"
 truncate -s 52 "$directory/SPECX.DAT"
 cut_sha=$(sha_of "$directory/SPECX.DAT")

@@ -43,16 +43,7 @@ $(diff <(echo "$before") <(inventory))"
 
   rm -f "$WORK/errors.txt"
   start_command_with_modes "(cd '$WORK' && exec $SPECX 2>errors.txt)"
-  wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
-  send -l "1"
-  send Enter
-  wait_for "ENTER ELEMENTAL SYMBOLS"
-  send -l "O"
-  send Enter
-  wait_for "ELEMENT LIST OK?"
-  send Enter
-  wait_for "CHOOSE"
-  send -l "B"
+  search_one_element O B
   wait_for "ENTER A LETTER FROM LIST"
   send -l "F"
   wait_for "ENTER FILENAME FOR OUTPUT FILE"
@@ -119,16 +110,7 @@ expect_report_file "$WORK/errors.txt" "F6603: OPEN(out.txt)" "too many open file
 rm -f "$WORK/errors.txt"
 
 start_command_with_modes "(cd '$WORK' && exec 2>errors.txt && ulimit -S -n 4 && exec $SPECX)"
-wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
-send -l "1"
-send Enter
-wait_for "ENTER ELEMENTAL SYMBOLS"
-send -l "O"
-send Enter
-wait_for "ELEMENT LIST OK?"
-send Enter
-wait_for "CHOOSE"
-send -l "B"
+search_one_element O B
 wait_for "ENTER A LETTER FROM LIST"
 send -l "F"
 wait_for "ENTER FILENAME FOR OUTPUT FILE"

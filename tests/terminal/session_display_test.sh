@@ -47,33 +47,7 @@ page() {
   echo "    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU"
 }
 
-main_menu() {
-  cat <<'ROWS'
-
-
-
-                    ┌─────────────────────────────────────┐
-                    │              MAIN MENU              │
-                    │                                     │
-                    │     SUBSET CONTAINS   23 SPECIES    │
-                    └─────────────────────────────────────┘
-
-
-                 S: SORT LIST OF SPECIES
-                 D: DISPLAY LIST OF SPECIES
-                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
-                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
-                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
-                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
-               ESC: QUIT (OR START OVER)
-
-
-
-                         ┌──────────────────────────┐
-                         │ ENTER A LETTER FROM LIST │
-                         └──────────────────────────┘
-ROWS
-}
+main_menu() { main_menu_screen after-write "  23"; }
 
 sorting_options() {
   cat <<'ROWS'

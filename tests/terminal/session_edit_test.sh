@@ -11,36 +11,6 @@ make_session_data "$SCRATCH/SPECX.DAT"
 data_before=$(sha256sum <"$SCRATCH/SPECX.DAT")
 start_output_log
 
-main_menu() {
-  local variant=$1 count_line="                    │     SUBSET CONTAINS $2 SPECIES    │"
-  printf '\n\n\n'
-  echo "                    ┌─────────────────────────────────────┐"
-  echo "                    │              MAIN MENU              │"
-  # After a console write the count line stands below an empty framed row; after a
-  # console read it takes that row's place.
-  if [ "$variant" = after-write ]; then
-    echo "                    │                                     │"
-  fi
-  echo "$count_line"
-  cat <<'ROWS'
-                    └─────────────────────────────────────┘
-
-
-                 S: SORT LIST OF SPECIES
-                 D: DISPLAY LIST OF SPECIES
-                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
-                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
-                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
-                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
-               ESC: QUIT (OR START OVER)
-
-
-
-                         ┌──────────────────────────┐
-                         │ ENTER A LETTER FROM LIST │
-                         └──────────────────────────┘
-ROWS
-}
 
 # A display page: the species rows given as arguments, blank rows up to 20.
 display_page() {
@@ -68,17 +38,17 @@ wait_for "ELEMENT LIST OK?"
 send Enter
 wait_for "CHOOSE"
 send -l "A"
-wait_for_screen < <(main_menu after-write "  20")
+wait_for_screen < <(main_menu_screen after-write "  20")
 
 # Heaviest last: sorted by weight, then reversed.
 send -l "S"
 wait_for "SORTING OPTIONS"
 send -l "W"
-wait_for_screen < <(main_menu after-write "  20")
+wait_for_screen < <(main_menu_screen after-write "  20")
 send -l "S"
 wait_for "SORTING OPTIONS"
 send -l "R"
-wait_for_screen < <(main_menu after-write "  20")
+wait_for_screen < <(main_menu_screen after-write "  20")
 send -l "D"
 wait_for_screen < <(display_page \
   "   1 O1(G)                             16.00     249.17" \
@@ -102,7 +72,7 @@ wait_for_screen < <(display_page \
   "  19 AL2O3(L)                         101.96   -1620.57" \
   "  20 AL1CL3(CR)                       133.34    -705.63")
 send Escape
-wait_for_screen < <(main_menu after-write "  20")
+wait_for_screen < <(main_menu_screen after-write "  20")
 
 # ---- Eliminate ----
 send -l "E"
@@ -210,7 +180,7 @@ for answer in "99" "0" "9X"; do
 done
 # The empty line ends: marked species go, the order is weight reversed again.
 send Enter
-wait_for_screen < <(main_menu after-read "  17")
+wait_for_screen < <(main_menu_screen after-read "  17")
 send -l "D"
 wait_for_screen < <(display_page \
   "   1 O1(G)                             16.00     249.17" \
@@ -231,7 +201,7 @@ wait_for_screen < <(display_page \
   "  16 AL2O3(L)                         101.96   -1620.57" \
   "  17 AL1CL3(CR)                       133.34    -705.63")
 send Escape
-wait_for_screen < <(main_menu after-write "  17")
+wait_for_screen < <(main_menu_screen after-write "  17")
 
 # ---- Remove: one element, rejected with Esc; then CL and LI, which the search did
 # not list ----
@@ -302,7 +272,7 @@ ROWS
 wait_for_cursor 15 0
 send Enter
 # Back in name order, without every species that holds CL or LI.
-wait_for_screen < <(main_menu after-write "  13")
+wait_for_screen < <(main_menu_screen after-write "  13")
 send -l "D"
 wait_for_screen < <(display_page \
   "   1 AL1(CR)                           26.98        .00" \
@@ -319,14 +289,14 @@ wait_for_screen < <(display_page \
   "  12 O2(G)                             32.00        .00" \
   "  13 O3(G)                             48.00     142.67")
 send Escape
-wait_for_screen < <(main_menu after-write "  13")
+wait_for_screen < <(main_menu_screen after-write "  13")
 
 # A removal count of 0 returns at once and changes nothing.
 send -l "R"
 wait_for_cursor 6 0
 send -l "0"
 send Enter
-wait_for_screen < <(main_menu after-read "  13")
+wait_for_screen < <(main_menu_screen after-read "  13")
 
 # ---- Cut ----
 send -l "C"
@@ -343,13 +313,13 @@ ROWS
 wait_for_cursor 9 0
 send -l "4"
 send Enter
-wait_for_screen < <(main_menu after-read "   4")
+wait_for_screen < <(main_menu_screen after-read "   4")
 # "," gives no value: the cut number stays 4.
 send -l "C"
 wait_for_cursor 9 0
 send -l ","
 send Enter
-wait_for_screen < <(main_menu after-read "   4")
+wait_for_screen < <(main_menu_screen after-read "   4")
 send -l "D"
 wait_for_screen < <(display_page \
   "   1 AL1(CR)                           26.98        .00" \
@@ -357,7 +327,7 @@ wait_for_screen < <(display_page \
   "   3 AL1H1(G)                          27.99     259.20" \
   "   4 AL1H1O2(CR)                       59.99    -996.00")
 send Escape
-wait_for_screen < <(main_menu after-write "   4")
+wait_for_screen < <(main_menu_screen after-write "   4")
 # Typed answers: a character of code page 437 beyond ASCII ("é", code 130, above "Z")
 # echoes as itself and earns the hint; one that code page 437 lacks ("€") is not
 # taken. A line longer than a row wraps, and Backspace erases back across the wrap.
@@ -403,19 +373,19 @@ ROWS
 wait_for_cursor 19 0
 wait_for_bell_count $((bells + 2))
 send Enter
-wait_for_screen < <(main_menu after-read "   4")
+wait_for_screen < <(main_menu_screen after-read "   4")
 
 # A cut above the count changes nothing; a cut to 0 empties the list.
 send -l "C"
 wait_for_cursor 9 0
 send -l "50"
 send Enter
-wait_for_screen < <(main_menu after-read "   4")
+wait_for_screen < <(main_menu_screen after-read "   4")
 send -l "c"
 wait_for_cursor 9 0
 send -l "0"
 send Enter
-wait_for_screen < <(main_menu after-read "   0")
+wait_for_screen < <(main_menu_screen after-read "   0")
 
 # With an empty list every key is the way out, S and D included.
 send -l "D"

@@ -11,32 +11,6 @@ data_before=$(sha256sum <"$SCRATCH/SPECX.DAT")
 # An existing, longer file that the second export must replace, not append to.
 head -c 5000 /dev/zero | tr '\0' 'X' >"$SCRATCH/table.txt"
 
-main_menu_after_read() {
-  cat <<'ROWS'
-
-
-
-                    ┌─────────────────────────────────────┐
-                    │              MAIN MENU              │
-                    │     SUBSET CONTAINS   10 SPECIES    │
-                    └─────────────────────────────────────┘
-
-
-                 S: SORT LIST OF SPECIES
-                 D: DISPLAY LIST OF SPECIES
-                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
-                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
-                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
-                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
-               ESC: QUIT (OR START OVER)
-
-
-
-                         ┌──────────────────────────┐
-                         │ ENTER A LETTER FROM LIST │
-                         └──────────────────────────┘
-ROWS
-}
 
 # The export dialogue with the name typed on row 5.
 export_dialogue() {
@@ -109,7 +83,7 @@ for key in x C Enter Escape Up F5 Space 1; do
 done
 [ ! -s "$SCRATCH/solgas.txt" ] || fail "the file was written before a layout was chosen"
 send -l "a"
-wait_for_screen < <(main_menu_after_read)
+wait_for_screen < <(main_menu_screen after-read "  10")
 wait_for_cursor 22 0
 expect_file_lines "$SCRATCH/solgas.txt" \
   "                                   'AL'   'O '" \
@@ -135,7 +109,7 @@ send -l "  table.txt  "
 send Enter
 wait_for_screen < <(export_dialogue "  table.txt")
 send -l "b"
-wait_for_screen < <(main_menu_after_read)
+wait_for_screen < <(main_menu_screen after-read "  10")
 table_lines=(
   " NAME                            MOL. WT    HF(298)  KCODE"
   ""
@@ -160,7 +134,7 @@ wait_for_cursor 5 0
 send Enter
 wait_for_screen < <(export_dialogue "")
 send -l "B"
-wait_for_screen < <(main_menu_after_read)
+wait_for_screen < <(main_menu_screen after-read "  10")
 expect_file_lines "$SCRATCH/from-argument.txt" "${table_lines[@]}"
 
 send -l "F"

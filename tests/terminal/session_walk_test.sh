@@ -116,66 +116,10 @@ wait_for_screen < <(search_choice)
 wait_for_cursor 7 0
 
 # ---- Main menu (count line below the empty framed row) ----
-main_menu_after_write() {
-  local count_line=$1
-  cat <<ROWS
-
-
-
-                    ┌─────────────────────────────────────┐
-                    │              MAIN MENU              │
-                    │                                     │
-$count_line
-                    └─────────────────────────────────────┘
-
-
-                 S: SORT LIST OF SPECIES
-                 D: DISPLAY LIST OF SPECIES
-                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
-                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
-                 C: CUT SUBSET SIZE TO TOP \`N\` SPECIES
-                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
-               ESC: QUIT (OR START OVER)
-
-
-
-                         ┌──────────────────────────┐
-                         │ ENTER A LETTER FROM LIST │
-                         └──────────────────────────┘
-ROWS
-}
 # After a console read the count line overwrites the empty framed row.
-main_menu_after_read() {
-  local count_line=$1
-  cat <<ROWS
-
-
-
-                    ┌─────────────────────────────────────┐
-                    │              MAIN MENU              │
-$count_line
-                    └─────────────────────────────────────┘
-
-
-                 S: SORT LIST OF SPECIES
-                 D: DISPLAY LIST OF SPECIES
-                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
-                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
-                 C: CUT SUBSET SIZE TO TOP \`N\` SPECIES
-                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
-               ESC: QUIT (OR START OVER)
-
-
-
-                         ┌──────────────────────────┐
-                         │ ENTER A LETTER FROM LIST │
-                         └──────────────────────────┘
-ROWS
-}
-TEN="                    │     SUBSET CONTAINS   10 SPECIES    │"
 
 send -l "B"
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 wait_for_cursor 23 0
 
 # ---- Sorting options, sort by weight, display without the MOLES column ----
@@ -208,7 +152,7 @@ send -l "S"
 wait_for_screen < <(sorting_options)
 wait_for_cursor 21 0
 send -l "W"
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "D"
 wait_for_screen <<'ROWS'
 
@@ -241,7 +185,7 @@ wait_for_cursor 24 53
 
 # ---- Sort by the moles of an element: a wrong answer rings and asks again ----
 send Escape
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "S"
 wait_for_screen < <(sorting_options)
 send -l "M"
@@ -270,7 +214,7 @@ wait_for_cursor 13 0
 wait_for_bell_count $((bells + 1))
 send -l "o"
 send Enter
-wait_for_screen < <(main_menu_after_read "                    │     SUBSET CONTAINS   10 SPECIES    │")
+wait_for_screen < <(main_menu_screen after-read "  10")
 wait_for_cursor 22 0
 
 send -l "D"
@@ -304,11 +248,11 @@ ROWS
 
 # ---- Reversal keeps the element column ----
 send Escape
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "S"
 wait_for_screen < <(sorting_options)
 send -l "R"
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "D"
 wait_for_screen <<'ROWS'
 
@@ -340,11 +284,11 @@ ROWS
 
 # ---- Alphabetical order: the element column goes ----
 send Escape
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "S"
 wait_for_screen < <(sorting_options)
 send -l "A"
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send -l "D"
 wait_for_screen <<'ROWS'
 
@@ -376,7 +320,7 @@ ROWS
 
 # ---- The quit question and the normal end ----
 send Escape
-wait_for_screen < <(main_menu_after_write "$TEN")
+wait_for_screen < <(main_menu_screen after-write "  10")
 send Escape
 wait_for_screen <<'ROWS'
 

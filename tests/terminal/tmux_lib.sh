@@ -276,3 +276,52 @@ unprivileged_prefix() {
     return 1
   fi
 }
+
+# The main menu's rows with COUNT (its four-character field, "  20") on the count line;
+# VARIANT after-write (a console write came before: an empty framed row above the count
+# line) or after-read (the count line takes that row's place).
+main_menu_screen() {
+  local variant=$1 count_line="                    │     SUBSET CONTAINS $2 SPECIES    │"
+  printf '\n\n\n'
+  echo "                    ┌─────────────────────────────────────┐"
+  echo "                    │              MAIN MENU              │"
+  # After a console write the count line stands below an empty framed row; after a
+  # console read it takes that row's place.
+  if [ "$variant" = after-write ]; then
+    echo "                    │                                     │"
+  fi
+  echo "$count_line"
+  cat <<'ROWS'
+                    └─────────────────────────────────────┘
+
+
+                 S: SORT LIST OF SPECIES
+                 D: DISPLAY LIST OF SPECIES
+                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
+                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
+                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
+                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
+               ESC: QUIT (OR START OVER)
+
+
+
+                         ┌──────────────────────────┐
+                         │ ENTER A LETTER FROM LIST │
+                         └──────────────────────────┘
+ROWS
+}
+
+# From the count question: a search for one element in the given mode (A or B).
+search_one_element() {
+  local symbol=$1 mode=$2
+  wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
+  send -l "1"
+  send Enter
+  wait_for "ENTER ELEMENTAL SYMBOLS"
+  send -l "$symbol"
+  send Enter
+  wait_for "ELEMENT LIST OK?"
+  send Enter
+  wait_for "CHOOSE"
+  send -l "$mode"
+}
