@@ -33,6 +33,15 @@ struct ElementList {
 
 enum class SearchMode : uint8_t { A, B };
 
+// The slots of an ElementList that a count names (a count below 1: none), and the
+// positions of the list that a species count names: what a loop over them may reach.
+constexpr int16_t listed_element_count(int16_t element_count) {
+  return element_count < 0 ? 0 : element_count > MAX_ELEMENTS ? MAX_ELEMENTS : element_count;
+}
+constexpr int16_t listed_species_count(int16_t species_count) {
+  return species_count < 0 ? 0 : species_count > MAX_SPECIES ? MAX_SPECIES : species_count;
+}
+
 // The search has stored the species just read into slot count + 1 and accepts it.
 void append_species(SpeciesTable& table);
 void reset_order(SpeciesTable& table);

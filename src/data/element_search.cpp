@@ -302,7 +302,7 @@ void search_species(Scan& scan, data_file::Cursor& cursor) {
 
 SearchResult search_data_file(SpeciesTable& table, const ElementList& elements,
                               int16_t element_count, SearchMode mode, int16_t& sort_key) {
-  Scan scan{table, elements, element_count < MAX_ELEMENTS ? element_count : MAX_ELEMENTS, mode};
+  Scan scan{table, elements, listed_element_count(element_count), mode};
   data_file::Cursor cursor = data_file::cursor_at_reader();
   if (mode == SearchMode::B) {
     search_species<SearchMode::B>(scan, cursor);

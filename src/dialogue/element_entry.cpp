@@ -34,12 +34,6 @@ constexpr Field LIST_QUESTION_FIELDS[] = {
 };
 constexpr Layout LIST_QUESTION_LAYOUT = layout_of(LIST_QUESTION_FIELDS);
 
-int16_t listed_count(int16_t count) {
-  if (count < 0) return 0;
-  if (count > MAX_ELEMENTS) return MAX_ELEMENTS;
-  return count;
-}
-
 }  // namespace
 
 bool enter_element_list(ProgramState& state) {
@@ -68,7 +62,7 @@ void read_element_symbols(ElementList& list, const int16_t& count) {
   put_marked_text(SYMBOL_PROMPT);
   put_marked_text(SYMBOL_PROMPT_END);
 
-  const int16_t symbols = listed_count(count);
+  const int16_t symbols = listed_element_count(count);
   for (int16_t slot = 1; slot <= symbols; ++slot) {
     console_read_text(list.symbol[slot], SYMBOL_LENGTH);
     upcase_string(list.symbol[slot], SYMBOL_LENGTH);
@@ -80,7 +74,7 @@ void read_element_symbols(ElementList& list, const int16_t& count) {
 }
 
 void show_element_list(const ElementList& list, int16_t count) {
-  const int16_t symbols = listed_count(count);
+  const int16_t symbols = listed_element_count(count);
   Value values[MAX_ELEMENTS];
   for (int16_t slot = 1; slot <= symbols; ++slot) {
     values[slot - 1] = chars_value(list.symbol[slot], SYMBOL_LENGTH);

@@ -63,23 +63,11 @@ int16_t quote_name(const char* name, char* quoted) {
   return length;
 }
 
-int16_t listed_count(int16_t element_count) {
-  if (element_count < 0) return 0;
-  if (element_count > MAX_ELEMENTS) return MAX_ELEMENTS;
-  return element_count;
-}
-
-int16_t listed_species(const SpeciesTable& table) {
-  if (table.count < 0) return 0;
-  if (table.count > MAX_SPECIES) return MAX_SPECIES;
-  return table.count;
-}
-
 }  // namespace
 
 void write_solgasmix_layout(int16_t unit, const SpeciesTable& table,
                             const ElementList& elements, int16_t element_count) {
-  const int16_t n = listed_count(element_count);
+  const int16_t n = listed_element_count(element_count);
 
   Value header[3 * MAX_ELEMENTS];
   for (int16_t j = 1; j <= n; ++j) {
@@ -94,7 +82,7 @@ void write_solgasmix_layout(int16_t unit, const SpeciesTable& table,
   for (int k = 0; k < SPECIES_FIELD_COUNT; ++k) fields[k] = SOLGASMIX_SPECIES_FIELDS[k];
   const Layout species_layout = {fields, static_cast<int16_t>(SPECIES_FIELD_COUNT)};
 
-  const int16_t count = listed_species(table);
+  const int16_t count = listed_species_count(table.count);
   char quoted[2 * NAME_LENGTH];
   Value line[1 + MAX_ELEMENTS];
   for (int16_t p = 1; p <= count; ++p) {
@@ -109,7 +97,7 @@ void write_solgasmix_layout(int16_t unit, const SpeciesTable& table,
 
 void write_table_layout(int16_t unit, const SpeciesTable& table) {
   text_file_write(unit, TABLE_HEADER);
-  const int16_t count = listed_species(table);
+  const int16_t count = listed_species_count(table.count);
   for (int16_t p = 1; p <= count; ++p) {
     const int16_t s = table.order[p];
     const Value line[] = {

@@ -10,13 +10,6 @@ int16_t phase_ranks[MAX_SPECIES + 1];
 
 namespace {
 
-// Keeps every walk over order inside the table, whatever count a caller passes.
-int16_t usable_count(int16_t count) {
-  if (count < 0) return 0;
-  if (count > MAX_SPECIES) return MAX_SPECIES;
-  return count;
-}
-
 bool is_sort_key(int16_t key) {
   return (key >= 1 && key <= SORT_BY_HEAT) || key == SORT_BY_PHASE;
 }
@@ -64,7 +57,7 @@ bool text_is(const char* text, int length, const char* code) {
 
 void sort_species(SpeciesTable& table, int16_t key, int16_t count) {
   if (!is_sort_key(key)) return;
-  const int16_t n = usable_count(count);
+  const int16_t n = listed_species_count(count);
   if (key == SORT_BY_PHASE) {
     // Once per sort, one rank per listed species, never inside the comparison loop.
     for (int16_t p = 1; p <= n; ++p) {
@@ -93,7 +86,7 @@ void sort_species(SpeciesTable& table, int16_t key, int16_t count) {
 }
 
 void reverse_order(SpeciesTable& table, int16_t count) {
-  const int16_t n = usable_count(count);
+  const int16_t n = listed_species_count(count);
   const int16_t half = static_cast<int16_t>(n / 2);
   for (int16_t i = 1; i <= half; ++i) {
     const int16_t other = static_cast<int16_t>(n - i + 1);

@@ -23,12 +23,6 @@ constexpr Field SORT_PROMPT_FIELDS[] = {
 };
 constexpr Layout SORT_PROMPT_LAYOUT = layout_of(SORT_PROMPT_FIELDS);
 
-int16_t listed_count(int16_t element_count) {
-  if (element_count < 0) return 0;
-  if (element_count > MAX_ELEMENTS) return MAX_ELEMENTS;
-  return element_count;
-}
-
 // The answer names the symbol when its first two characters are the symbol and the
 // other 38 are blanks.
 bool answer_names(const char* answer, const char* symbol) {
@@ -43,7 +37,7 @@ bool answer_names(const char* answer, const char* symbol) {
 
 void choose_sort_element(SpeciesTable& table, const ElementList& elements,
                          int16_t element_count, int16_t& sort_key) {
-  const int16_t listed = listed_count(element_count);
+  const int16_t listed = listed_element_count(element_count);
   for (;;) {
     Value symbols[MAX_ELEMENTS];
     for (int16_t k = 1; k <= listed; ++k) {
