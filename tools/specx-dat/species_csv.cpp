@@ -11,6 +11,12 @@ const char CSV_HEADER[] =
     "element_5,moles_5,element_6,moles_6,element_7,moles_7,element_8,moles_8,"
     "element_9,moles_9,element_10,moles_10";
 
+std::string trimmed_name(const char* name) {
+  int length = NAME_LENGTH;
+  while (length > 0 && name[length - 1] == ' ') --length;
+  return std::string(name, static_cast<size_t>(length));
+}
+
 namespace {
 
 bool needs_quotes(const std::string& field) {
@@ -30,12 +36,6 @@ void append_field(std::string& line, const std::string& field) {
     line += c;
   }
   line += '"';
-}
-
-std::string trimmed_name(const char* name) {
-  int length = NAME_LENGTH;
-  while (length > 0 && name[length - 1] == ' ') --length;
-  return std::string(name, static_cast<size_t>(length));
 }
 
 std::string symbol_text(const char* symbol) {

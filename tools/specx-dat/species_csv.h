@@ -20,6 +20,9 @@ namespace specx {
 
 extern const char CSV_HEADER[];
 
+// A species' name without the blanks that pad it to 29 characters.
+std::string trimmed_name(const char* name);
+
 // One species as one line, without the line end.
 std::string csv_line(const SpeciesRecord& species);
 // The header and one line per species, in the order given.

@@ -1,0 +1,130 @@
+#include "specx-dat/command_options.h"
+
+#include <cstring>
+
+#include "pc/pc.h"
+
+namespace specx {
+
+bool parse_arguments(const std::vector<std::string>& arguments,
+                     const std::vector<OptionSpec>& specs, ParsedArguments& parsed,
+                     std::string& error) {
+  bool options_ended = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || argument == "-" || argument.empty() || argument[0] != '-') {
+      parsed.positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (argument == "-h" || argument == "--help") {
+      parsed.help = true;
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    std::string value;
+    bool value_given = false;
+    if (argument.compare(0, 2, "--") == 0) {
+      std::string name = argument.substr(2);
+      size_t equals = name.find('=');
+      if (equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        value_given = true;
+        name = name.substr(0, equals);
+      }
+      for (const OptionSpec& candidate : specs) {
+        if (name == candidate.long_name) spec = &candidate;
+      }
+    } else if (argument.size() == 2) {
+      for (const OptionSpec& candidate : specs) {
+        if (candidate.short_name != 0 && argument[1] == candidate.short_name) spec = &candidate;
+      }
+    }
+    if (spec == nullptr) {
+      error = "unknown option " + argument;
+      return false;
+    }
+    const std::string shown = std::string("--") + spec->long_name;
+    if (!spec->takes_value && value_given) {
+      error = shown + " takes no value";
+      return false;
+    }
+    if (spec->takes_value && !value_given) {
+      if (i + 1 >= arguments.size()) {
+        error = shown + " needs a value";
+        return false;
+      }
+      value = arguments[++i];
+    }
+    if (parsed.values.count(spec->long_name) != 0) {
+      error = shown + " given twice";
+      return false;
+    }
+    parsed.values[spec->long_name] = value;
+  }
+  return true;
+}
+
+int bad_arguments(const char* command, const std::string& message, std::ostream& err) {
+  err << "specx-dat: " << command << ": " << message << "\n"
+      << "Try 'specx-dat " << command << " --help'.\n";
+  return EXIT_BAD_ARGUMENTS;
+}
+
+int failure(const char* command, const std::string& message, std::ostream& err) {
+  err << "specx-dat: " << command << ": " << message << "\n";
+  return EXIT_FAILURE_FOUND;
+}
+
+bool parse_command(const char* command, const char* help, const std::vector<std::string>& arguments,
+                   const std::vector<OptionSpec>& specs, ParsedArguments& parsed, std::ostream& out,
+                   std::ostream& err, int& status) {
+  std::string error;
+  if (!parse_arguments(arguments, specs, parsed, error)) {
+    status = bad_arguments(command, error, err);
+    return false;
+  }
+  if (parsed.help) {
+    out << help;
+    status = EXIT_OK;
+    return false;
+  }
+  if (parsed.positional.empty()) {
+    status = bad_arguments(command, "missing input FILE", err);
+    return false;
+  }
+  if (parsed.positional.size() > 1) {
+    status =
+        bad_arguments(command, "one input FILE only; extra argument " + parsed.positional[1], err);
+    return false;
+  }
+  return true;
+}
+
+std::string file_path_for_reader(const std::string& path) {
+  return dos_is_device_name(path.c_str()) ? "./" + path : path;
+}
+
+bool name_less(const SpeciesRecord& a, const SpeciesRecord& b) {
+  return std::memcmp(a.name, b.name, NAME_LENGTH) < 0;
+}
+
+bool read_input_file(const char* command, const std::string& input, DataFileContents& contents,
+                     std::ostream& err, int& status) {
+  std::string message;
+  if (!input_file_readable(input, message)) {
+    status = failure(command, message, err);
+    return false;
+  }
+  contents = read_data_file(file_path_for_reader(input));
+  if (contents.stop == ReadStop::OpenFailed) {
+    status = failure(command, input + ": " + contents.report, err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace specx

@@ -1,0 +1,61 @@
+// What every command of specx-dat shares: its option parser, its messages and the
+// statuses they end with, and the opening of an input data file.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/data_file_writer.h"
+#include "specx-dat/commands.h"
+#include "specx-dat/data_files.h"
+#include "specx-dat/species_csv.h"
+
+namespace specx {
+
+struct OptionSpec {
+  const char* long_name;  // without "--"
+  char short_name;        // 0 for none
+  bool takes_value;
+};
+
+struct ParsedArguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;  // by long name; flags hold ""
+  bool help = false;
+
+  bool has(const char* name) const { return values.count(name) != 0; }
+};
+
+// Splits the arguments into positional ones and the options of `specs` ("--name value",
+// "--name=value", "-n value"; "--" ends the options; "-h" and "--help" set `help`).
+// False with `error` for an unknown option, a missing value or an option given twice.
+bool parse_arguments(const std::vector<std::string>& arguments,
+                     const std::vector<OptionSpec>& specs, ParsedArguments& parsed,
+                     std::string& error);
+
+// Parses a command with one input file; false when the command must end with `status`
+// (bad arguments, or the help written).
+bool parse_command(const char* command, const char* help, const std::vector<std::string>& arguments,
+                   const std::vector<OptionSpec>& specs, ParsedArguments& parsed, std::ostream& out,
+                   std::ostream& err, int& status);
+
+// The message of a command, with the status it ends with.
+int bad_arguments(const char* command, const std::string& message, std::ostream& err);
+int failure(const char* command, const std::string& message, std::ostream& err);
+
+// The program's file opening takes a bare device name such as PRN or NUL for the device;
+// the tool always means the file.
+std::string file_path_for_reader(const std::string& path);
+
+// Ascending byte order of name, the data file's order.
+bool name_less(const SpeciesRecord& a, const SpeciesRecord& b);
+
+// Reads a whole data file given on the command line; false, with the failure's status,
+// when it is missing, unreadable or cannot be opened. A reader that stops part way
+// leaves the species before the fault in `contents`, for the caller to report.
+bool read_input_file(const char* command, const std::string& input, DataFileContents& contents,
+                     std::ostream& err, int& status);
+
+}  // namespace specx

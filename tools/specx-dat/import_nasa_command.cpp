@@ -1,0 +1,64 @@
+#include "specx-dat/commands.h"
+
+#include "specx-dat/command_options.h"
+#include "specx-dat/nasa_import.h"
+
+namespace specx {
+namespace {
+
+const char IMPORT_NASA_HELP[] =
+    "usage: specx-dat import-nasa FILE -o OUT\n"
+    "\n"
+    "Reads FILE, a thermodynamic database in the NASA Glenn 9-coefficient format, and\n"
+    "writes the species data file OUT (replaced only once it is complete).\n"
+    "\n"
+    "Names: the formula from the composition, element symbols in alphabetical order,\n"
+    "every count written (AL1CL3, H2O1, FE0.95O1), an ion's charge as signs (AL1+,\n"
+    "AL1O2-, BE1++; the electron is E-), then the phase: (G) gas, (L) liquid, (CR)\n"
+    "crystal, (CD) condensed of unstated form. Further species of the same formula and\n"
+    "phase are numbered in source order after the parentheses: FE1(CR), FE1(CR)2.\n"
+    "Ions keep the pseudo-element E in their composition (negative for positive ions).\n"
+    "Table code: the entry's ordinal in FILE (1-based, over all entries).\n"
+    "Molecular weight as given; heat of formation at 298.15 K in kJ/mol.\n"
+    "\n"
+    "Entries that cannot be converted (irregular records, a name used before, a name\n"
+    "longer than 29 characters) are listed on standard error with the reason; the\n"
+    "rest is written, in ascending byte order of name. A summary ends the list.\n"
+    "\n"
+    "options:\n"
+    "  -o, --output OUT   the data file to write (required)\n"
+    "  -h, --help         this text\n";
+
+}  // namespace
+
+int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+  const char* command = "import-nasa";
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  if (!parse_command(command, IMPORT_NASA_HELP, arguments, {{"output", 'o', true}}, parsed, out,
+                     err, status)) {
+    return status;
+  }
+  if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
+  const std::string& input = parsed.positional[0];
+  const std::string& output = parsed.values["output"];
+
+  std::string text;
+  std::string message;
+  if (!read_text_file(input, text, message)) return failure(command, message, err);
+  NasaImport imported = import_nasa_text(text);
+  for (const SkippedEntry& skipped : imported.skipped) {
+    err << input << ":" << skipped.line << ": " << skipped.source_name
+        << ": skipped: " << skipped.reason << "\n";
+  }
+  err << input << ": " << imported.entries << " entries: converted " << imported.species.size()
+      << ", skipped " << imported.skipped.size() << "\n";
+  if (imported.species.empty()) {
+    return failure(command, input + ": no species converted; nothing written", err);
+  }
+  if (!write_data_file(output, imported.species, message)) return failure(command, message, err);
+  return EXIT_OK;
+}
+
+}  // namespace specx
