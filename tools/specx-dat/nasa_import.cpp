@@ -227,8 +227,8 @@ int16_t nasa_table_code(long ordinal) {
   return static_cast<int16_t>(static_cast<uint16_t>(value));
 }
 
-NasaImport import_nasa_text(const std::string& text) {
-  NasaImport result;
+NasaSource read_nasa_entries(const std::string& text) {
+  NasaSource source;
   const std::vector<std::string> lines = split_lines(text);
   const size_t line_count = lines.size();
   size_t i = 0;
@@ -238,14 +238,12 @@ NasaImport import_nasa_text(const std::string& text) {
   if (i < line_count && lines[i].size() >= 6) {
     std::string word = lines[i].substr(0, 6);
     for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (word == "thermo") i += 2;
+    if (word == "thermo") i = std::min(i + 2, line_count);
   }
-
-  std::vector<Converted> converted;
-  std::map<std::string, int> first_line_of_name;
+  source.header_lines.assign(lines.begin(), lines.begin() + static_cast<long>(i));
 
   auto skip_entry = [&](size_t at, const std::string& reason) {
-    result.skipped.push_back({static_cast<int>(at + 1), source_name_of(lines[at]), reason});
+    source.unreadable.push_back({static_cast<int>(at + 1), source_name_of(lines[at]), reason});
   };
   // After an entry whose records cannot be counted: the next record that starts an entry.
   auto next_entry_after = [&](size_t at) {
@@ -263,20 +261,21 @@ NasaImport import_nasa_text(const std::string& text) {
     return j;
   };
 
+  bool reactants = false;
   while (i < line_count) {
     if (is_comment_or_blank(lines[i])) {
       ++i;
       continue;
     }
     if (starts_with(lines[i], "END PRODUCTS")) {
+      reactants = true;
       ++i;
       continue;
     }
     if (starts_with(lines[i], "END REACTANTS")) break;
 
     const size_t name_at = i;
-    ++result.entries;
-    const long ordinal = result.entries;
+    const long ordinal = ++source.entries_met;
     if (name_at + 1 >= line_count) {
       skip_entry(name_at, "the file ends inside the entry");
       break;
@@ -303,36 +302,60 @@ NasaImport import_nasa_text(const std::string& text) {
       i = next_entry_after(name_at + 1);
       continue;
     }
+    NasaEntry entry;
+    entry.ordinal = ordinal;
+    entry.line = static_cast<int>(name_at + 1);
+    entry.reactant = reactants;
+    entry.source_name = source_name_of(lines[name_at]);
+    entry.intervals = intervals;
+    entry.lines.assign(lines.begin() + static_cast<long>(name_at),
+                       lines.begin() + static_cast<long>(next));
+    source.entries.push_back(std::move(entry));
     i = next;
+  }
+  return source;
+}
 
-    const std::string source_name = source_name_of(lines[name_at]);
+NasaImport import_nasa_text(const std::string& text) {
+  NasaImport result;
+  NasaSource source = read_nasa_entries(text);
+  result.entries = static_cast<int>(source.entries_met);
+  result.skipped = source.unreadable;
+
+  std::vector<Converted> converted;
+  std::map<std::string, int> first_line_of_name;
+  auto skip_entry = [&](const NasaEntry& entry, const std::string& reason) {
+    result.skipped.push_back({entry.line, entry.source_name, reason});
+  };
+  for (const NasaEntry& source_entry : source.entries) {
+    const std::string& source_name = source_entry.source_name;
     EntryValues values;
     std::string reason;
-    if (!read_entry_values(record, values, reason)) {
-      skip_entry(name_at, reason);
+    if (!read_entry_values(source_entry.lines[1], values, reason)) {
+      skip_entry(source_entry, reason);
       continue;
     }
     auto earlier = first_line_of_name.find(source_name);
     if (earlier != first_line_of_name.end()) {
-      skip_entry(name_at, "name used before, at line " + std::to_string(earlier->second) +
-                              " (one species, one entry)");
+      skip_entry(source_entry, "name used before, at line " + std::to_string(earlier->second) +
+                                   " (one species, one entry)");
       continue;
     }
-    first_line_of_name[source_name] = static_cast<int>(name_at + 1);
+    first_line_of_name[source_name] = source_entry.line;
 
     std::string formula;
     if (!formula_text(values.elements, formula, reason)) {
-      skip_entry(name_at, reason);
+      skip_entry(source_entry, reason);
       continue;
     }
     Converted entry{};
-    entry.line = static_cast<int>(name_at + 1);
+    entry.line = source_entry.line;
     entry.source_name = source_name;
     entry.base_name = species_name(formula, nasa_phase_code(source_name, values.phase_flag), 0);
     for (const ElementAmount& element : values.elements) {
       entry.elements.push_back({element.symbol, static_cast<float>(element.count)});
     }
-    entry.table_code = nasa_table_code(ordinal);
+    entry.table_code = nasa_table_code(source_entry.ordinal);
     entry.molecular_weight = static_cast<float>(values.molecular_weight);
     entry.heat_of_formation = static_cast<float>(values.heat_of_formation / 1000.0);
     converted.push_back(entry);

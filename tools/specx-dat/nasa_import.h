@@ -25,6 +25,26 @@ struct SkippedEntry {
   std::string reason;
 };
 
+// One entry of the database as it stands.
+struct NasaEntry {
+  long ordinal = 0;   // 1-based over all entries, the unreadable ones included
+  int line = 0;       // the name record's line, 1-based
+  bool reactant = false;  // in the reactant section, after "END PRODUCTS"
+  std::string source_name;  // the name record's first word
+  int intervals = 0;  // temperature intervals (0: one record of an enthalpy at a temperature)
+  std::vector<std::string> lines;  // the entry's records, name record first, without line ends
+};
+
+struct NasaSource {
+  std::vector<std::string> header_lines;  // the leading comments, "thermo" and its ranges
+  std::vector<NasaEntry> entries;         // in source order
+  std::vector<SkippedEntry> unreadable;   // entries whose records cannot be counted
+  long entries_met = 0;                   // entries met, readable or not
+};
+
+// Splits a database into its entries, by the interval count of each second record.
+NasaSource read_nasa_entries(const std::string& text);
+
 struct NasaImport {
   std::vector<SpeciesRecord> species;  // in ascending byte order of name
   std::vector<SkippedEntry> skipped;   // in source order
