@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The program's includes keep the layer order, and the check finds an include that
+# points up (planted in a copy of the sources).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+check=$here/check_layer_order.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+bash "$check" "$root"
+
+plant() {  # FILE LINE: a copy of the sources with LINE added to FILE must fail the check
+  rm -rf "$work/copy"
+  mkdir -p "$work/copy"
+  cp -r "$root/src" "$root/tools" "$work/copy/"
+  printf '%s\n' "$2" >> "$work/copy/$1"
+  if output=$(bash "$check" "$work/copy"); then
+    echo "FAIL: '$2' in $1 passed the check"
+    exit 1
+  fi
+  grep -q "^$1: includes" <<<"$output" || { echo "FAIL: no report for $1: $output"; exit 1; }
+}
+plant src/pc/machine.cpp '#include "dialogue/dialogue.h"'
+plant src/pc/pc.h '#include "screen/screen.h"'
+plant src/data/data.h '#include "sort/sort.h"'
+plant src/screen/screen.cpp '  #  include "recio/recio.h"'
+plant src/sort/sort.cpp '#include "export/export.h"'
+plant tools/specx-dat/commands.cpp '#include "dialogue/dialogue.h"'
+echo "PASS: planted upward includes are found"
