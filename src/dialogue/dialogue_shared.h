@@ -17,6 +17,9 @@ constexpr char INDENT_25[] = "                         _";
 
 constexpr char EMPTY_LINE[] = "<";
 
+// Shown while the data file is read, by the search and by the removal scan.
+constexpr char SEARCHING[] = "SEARCHING DATA FILE ......<";
+
 // The drawn Enter key, "◄──┘".
 #define SPECX_ENTER_KEY "\x11\xC4\xC4\xD9"
 

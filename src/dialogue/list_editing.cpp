@@ -11,7 +11,6 @@ namespace specx {
 
 namespace {
 
-constexpr int ENTRY_LENGTH = 40;
 // A sequence number is read from at most this many digits; further ones are ignored.
 constexpr int SEQUENCE_DIGITS = 4;
 
@@ -21,7 +20,6 @@ constexpr char NOT_FOUND[] = "SPECIES NOT FOUND IN SUBSET !! _";
 constexpr char CAPS_HINT[] = "(USE CAPS ONLY)_";
 constexpr char REMOVAL_QUESTION[] = "HOW MANY ELEMENTS TO BE ELIMINATED FROM SUBSET?<";
 constexpr char REMOVAL_LIMIT[] = "(\xF3" "10)<";
-constexpr char SEARCHING[] = "SEARCHING DATA FILE ......<";
 constexpr char CUT_QUESTION[] = "ENTER NUMBER OF SPECIES FOR REDUCED SUBSET<";
 
 // The code of "Z": an entry that begins above it was most likely typed in lower case.
@@ -41,7 +39,7 @@ bool all_blank(const char* text, int length) {
 // blank is not a digit, which names no position.
 int16_t sequence_number(const char* entry) {
   int16_t number = 0;
-  for (int k = 0; k < ENTRY_LENGTH && entry[k] != ' '; ++k) {
+  for (int k = 0; k < ANSWER_LENGTH && entry[k] != ' '; ++k) {
     if (!is_digit(entry[k])) return 0;
     if (k < SEQUENCE_DIGITS) number = static_cast<int16_t>(10 * number + (entry[k] - '0'));
   }
@@ -51,7 +49,7 @@ int16_t sequence_number(const char* entry) {
 // The first position whose name is the entry: its first 29 characters are the
 // name and the other 11 blanks. 0 when there is none.
 int16_t position_of_name(const SpeciesTable& table, const char* entry) {
-  if (!all_blank(entry + NAME_LENGTH, ENTRY_LENGTH - NAME_LENGTH)) return 0;
+  if (!all_blank(entry + NAME_LENGTH, ANSWER_LENGTH - NAME_LENGTH)) return 0;
   for (int16_t position = 1; position <= table.count; ++position) {
     const char* name = table.name[table.order[position]];
     bool same = true;
@@ -106,9 +104,9 @@ void eliminate_species(ProgramState& state) {
     put_indented(INDENT_11, ELIMINATE_PROMPT);
     put_indented(INDENT_11, ELIMINATE_PROMPT_END);
 
-    char entry[ENTRY_LENGTH];
-    console_read_text(entry, ENTRY_LENGTH);
-    if (all_blank(entry, ENTRY_LENGTH)) {
+    char entry[ANSWER_LENGTH];
+    console_read_text(entry, ANSWER_LENGTH);
+    if (all_blank(entry, ANSWER_LENGTH)) {
       sort_again(state);
       return;
     }

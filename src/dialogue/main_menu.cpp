@@ -1,6 +1,9 @@
 // The main menu and its sorting options: one valid key becomes a menu code for the
 // driver; the sorting options may also set a new sort key.
 #include "dialogue/dialogue.h"
+
+#include <iterator>
+
 #include "dialogue/dialogue_shared.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
@@ -65,8 +68,8 @@ constexpr const char* SORTING_OPTIONS[] = {
 
 constexpr char ESC = static_cast<char>(KEY_ESC);
 
-void put_options(const char* const* options, int option_count) {
-  for (int option = 0; option < option_count; ++option) {
+void put_options(const char* const* options, size_t option_count) {
+  for (size_t option = 0; option < option_count; ++option) {
     put_indented(INDENT_15, options[option]);
   }
 }
@@ -92,7 +95,7 @@ void draw_main_menu(int16_t species_count) {
   put_empty_lines(2);
   put_indented(INDENT_20, WIDE_BOX_BOTTOM);
   put_empty_lines(2);
-  put_options(MAIN_MENU_OPTIONS, 7);
+  put_options(MAIN_MENU_OPTIONS, std::size(MAIN_MENU_OPTIONS));
   put_prompt_box();
 }
 
@@ -103,7 +106,7 @@ void draw_sorting_options() {
   put_indented(INDENT_20, SORTING_OPTIONS_TITLE);
   put_indented(INDENT_20, WIDE_BOX_BOTTOM);
   put_empty_lines(2);
-  put_options(SORTING_OPTIONS, 7);
+  put_options(SORTING_OPTIONS, std::size(SORTING_OPTIONS));
   put_prompt_box();
 }
 

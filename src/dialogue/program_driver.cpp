@@ -19,7 +19,6 @@ constexpr char CHOICE_A_END[] = " FROM LIST<";
 constexpr char CHOICE_B[] = "B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM_";
 constexpr char CHOICE_B_END[] = " LIST<";
 constexpr char CHOICE_PROMPT[] = "CHOOSE `A` OR `B` (`H` FOR HELP)<";
-constexpr char SEARCHING[] = "SEARCHING DATA FILE ......<";
 constexpr char QUIT_QUESTION[] = "QUIT, OR RESTART PROGRAM? (ESC = `QUIT`)<";
 
 // Shown when more species matched than the working list holds.

@@ -9,7 +9,6 @@ namespace specx {
 
 namespace {
 
-constexpr int ANSWER_LENGTH = 40;
 constexpr char INDENT[] = "               _";   // 15 blanks, no line break
 
 // A blank in position 1, then from position 36 each symbol between apostrophes.

@@ -146,6 +146,9 @@ IoStatus console_read_integer(int16_t& value, bool has_error_branch);
 // Aw read: the first `width` characters of the line, blank-padded.
 void console_read_text(char* variable, int width);
 
+// The width of the dialogue's typed answers (names, element symbols, file names).
+constexpr int ANSWER_LENGTH = 40;
+
 // ---- Files by unit -----------------------------------------------------------------
 
 constexpr int16_t DATA_UNIT = 9;

@@ -8,7 +8,6 @@ namespace specx {
 
 namespace {
 
-constexpr int ANSWER_LENGTH = 40;
 
 constexpr Field ELEMENT_LIST_FIELDS[] = {
     tab(10),     text(" ELEMENT LIST"), record_end(), record_end(), tab(11),
