@@ -1,10 +1,30 @@
 # Shared by the terminal tests: the real specx in a private tmux server at 80x25.
-# Usage in a test: source this file with the build directory as $1, then
-#   start_pane [ENV=VALUE ...]   a shell in a fresh scratch directory holding SPECX.DAT
-#   type_line "command"          types a command line into the pane's shell
-#   send KEYS...                 tmux send-keys arguments (key names like Enter, Up, F1, C-c)
-#   wait_for "text"              polls the screen until the text shows (fails after a while)
-#   expect_row N "text"          row N of the screen, trailing blanks removed, must equal text
+# Usage in a test: source this file with the build directory as $1, then call:
+#   start_pane [ENV=VALUE ...]      a shell in a fresh scratch directory holding SPECX.DAT
+#   type_line "command"             types a command line into the pane's shell
+#   send KEYS...                    tmux send-keys arguments (Enter, Up, F1, C-c; -l for text)
+#   screen_text                     the screen, one line per row, trailing blanks removed
+#   poll_until WHAT COMMAND...      runs COMMAND until it succeeds; fails naming WHAT after
+#                                   WAIT_SECONDS
+#   wait_for "text"                 polls until the text shows anywhere on the screen
+#   wait_for_screen <<EOF           polls until the screen is exactly the rows given
+#   wait_for_row N "text"           polls until row N equals the text
+#   wait_for_cursor R C             polls until the cursor stands at row R, column C
+#   expect_row N "text"             row N, trailing blanks removed, must equal the text now
+#   settle                          waits until the screen stops changing
+#   specx_pid                       the pid of specx running in the pane
+#   start_specx_with_modes ARGS     runs specx, saving the terminal modes before and after
+#   start_command_with_modes CMD    the same for a whole command line
+#   expect_status_and_same_modes N  the run ended with status N, the modes as before
+#   start_output_log, bell_count, wait_for_bell_count N   the bells the pane received
+#   make_session_data FILE          the 25-species session data file
+#   run_headless DIR KEYS [ARGS]    a headless run: DIR/screens.txt, DIR/errors.txt, RUN_STATUS
+#   last_screen DIR                 the last screen of a headless run
+#   expect_report_file FILE STATEMENT TEXT   FILE holds exactly that failure report
+#   unprivileged_prefix             UNPRIVILEGED: a prefix that drops root's rights
+#   main_menu_screen VARIANT COUNT  the main menu's rows
+#   search_one_element SYMBOL MODE  from the count question, a search for one element
+#   fail MESSAGE, pass              end the test, the screen printed on failure
 set -u
 
 BUILD_DIR=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
@@ -60,15 +80,23 @@ start_pane() {
 send() { tm send-keys -t main "$@"; }
 type_line() { tm send-keys -t main -l "$1"; tm send-keys -t main Enter; }
 
-wait_for() {
-  local text=$1
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while [ $SECONDS -lt $deadline ]; do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
+# Runs the command (with its arguments) every 0.1 s until it succeeds; after
+# WAIT_SECONDS fails with "timed out waiting for WHAT". A command that explains its
+# own failure sets POLL_FAILURE, which then replaces that message.
+poll_until() {
+  local what=$1 deadline=$((SECONDS + WAIT_SECONDS))
+  shift
+  POLL_FAILURE=""
+  while :; do
+    "$@" && return 0
+    [ $SECONDS -ge $deadline ] && break
     sleep 0.1
   done
-  fail "timed out waiting for: $text"
+  fail "${POLL_FAILURE:-timed out waiting for: $what}"
 }
+
+screen_shows() { screen_text | grep -qF -- "$1"; }
+wait_for() { poll_until "$1" screen_shows "$1"; }
 
 # Waits until the screen stops changing (for checks that something did NOT happen).
 settle() {
@@ -109,8 +137,7 @@ start_specx_with_modes() {
 expect_status_and_same_modes() {
   local status=$1
   wait_for "status=$status"
-  local deadline=$((SECONDS + WAIT_SECONDS))
-  while [ ! -s "$SCRATCH/modes-after" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  poll_until "the terminal modes after the run" test -s "$SCRATCH/modes-after"
   [ -s "$SCRATCH/modes-before" ] || fail "no terminal modes saved before the run"
   [ -s "$SCRATCH/modes-after" ] || fail "no terminal modes saved after the run"
   if ! cmp -s "$SCRATCH/modes-before" "$SCRATCH/modes-after"; then
@@ -130,43 +157,40 @@ pass() { echo "PASS: $(basename "$0")"; }
 # when it never gets there. Feed it with a here-document or "< <(...)", never a pipe,
 # whose subshell would swallow the failure.
 wait_for_screen() {
-  local expected actual deadline=$((SECONDS + WAIT_SECONDS))
+  local expected
   expected=$(sed 's/[[:space:]]*$//')
-  while :; do
-    actual=$(screen_text)
-    [ "$actual" = "$expected" ] && return 0
-    [ $SECONDS -ge $deadline ] && break
-    sleep 0.1
-  done
-  fail "the screen is not as expected (< expected, > shown):
-$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$actual"))"
+  poll_until "the screen" screen_is "$expected"
+}
+screen_is() {
+  local actual
+  actual=$(screen_text)
+  [ "$actual" = "$1" ] && return 0
+  POLL_FAILURE="the screen is not as expected (< expected, > shown):
+$(diff <(printf '%s\n' "$1") <(printf '%s\n' "$actual"))"
+  return 1
 }
 
 # Polls until row N, trailing blanks removed, equals the text.
-wait_for_row() {
-  local row=$1 expected=$2 actual deadline=$((SECONDS + WAIT_SECONDS))
-  while :; do
-    actual=$(screen_text | sed -n "$((row + 1))p")
-    [ "$actual" = "$expected" ] && return 0
-    [ $SECONDS -ge $deadline ] && break
-    sleep 0.1
-  done
-  fail "row $row is
+wait_for_row() { poll_until "row $1" row_is "$1" "$2"; }
+row_is() {
+  local actual
+  actual=$(screen_text | sed -n "$(($1 + 1))p")
+  [ "$actual" = "$2" ] && return 0
+  POLL_FAILURE="row $1 is
   [$actual]
 expected
-  [$expected]"
+  [$2]"
+  return 1
 }
 
 # Polls until the pane's cursor stands at row R, column C.
-wait_for_cursor() {
-  local expected="$1,$2" actual deadline=$((SECONDS + WAIT_SECONDS))
-  while :; do
-    actual=$(tm display-message -p -t main '#{cursor_y},#{cursor_x}')
-    [ "$actual" = "$expected" ] && return 0
-    [ $SECONDS -ge $deadline ] && break
-    sleep 0.1
-  done
-  fail "the cursor is at $actual, expected $expected"
+wait_for_cursor() { poll_until "the cursor" cursor_is "$1,$2"; }
+cursor_is() {
+  local actual
+  actual=$(tm display-message -p -t main '#{cursor_y},#{cursor_x}')
+  [ "$actual" = "$1" ] && return 0
+  POLL_FAILURE="the cursor is at $actual, expected $1"
+  return 1
 }
 
 # Everything the pane's programs write, as raw bytes, from now on (for the bell).
@@ -175,17 +199,19 @@ start_output_log() {
   tm pipe-pane -t main -o "cat >>'$SCRATCH/pane-output'"
 }
 bell_count() { tr -cd '\007' <"$SCRATCH/pane-output" | wc -c; }
+bells_are_at_least() {
+  local actual
+  actual=$(bell_count)
+  [ "$actual" -gt "$1" ] && fail "$actual bells rung, expected $1"
+  [ "$actual" -eq "$1" ] && return 0
+  POLL_FAILURE="$actual bells rung, expected $1"
+  return 1
+}
 # The log follows the screen with a little delay: polls until exactly N bells are in
 # it, then waits a moment longer to see that no further one comes.
 wait_for_bell_count() {
-  local expected=$1 actual deadline=$((SECONDS + WAIT_SECONDS))
-  while :; do
-    actual=$(bell_count)
-    [ "$actual" -gt "$expected" ] && fail "$actual bells rung, expected $expected"
-    [ "$actual" -eq "$expected" ] && break
-    [ $SECONDS -ge $deadline ] && fail "$actual bells rung, expected $expected"
-    sleep 0.1
-  done
+  local expected=$1 actual
+  poll_until "$expected bells" bells_are_at_least "$expected"
   sleep 0.3
   actual=$(bell_count)
   [ "$actual" -eq "$expected" ] || fail "$actual bells rung, expected $expected"
