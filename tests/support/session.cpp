@@ -114,4 +114,130 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
+namespace {
+
+constexpr char CURSOR_MARK[] = "^";
+
+// A row split into its cells, one UTF-8 character each.
+std::vector<std::string> cells_of(const std::string& row) {
+  std::vector<std::string> cells;
+  for (char byte : row) {
+    if (cells.empty() || (static_cast<unsigned char>(byte) & 0xC0) != 0x80) cells.emplace_back();
+    cells.back() += byte;
+  }
+  return cells;
+}
+
+std::string joined(const std::vector<std::string>& cells) {
+  std::string row;
+  for (const std::string& cell : cells) row += cell;
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+// The row with the cursor's cell shown as the mark, blanks added up to it.
+std::string with_cursor_mark(const std::string& row, int column) {
+  std::vector<std::string> cells = cells_of(row);
+  if (column < 0) return row;
+  if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, " ");
+  cells[column] = CURSOR_MARK;
+  return joined(cells);
+}
+
+struct ExpectedScreen {
+  std::string rows[SCREEN_ROWS];
+  int cursor_row = -1;  // -1: the cursor is not checked
+  int cursor_column = -1;
+  std::string error;  // why the text is no screen, or empty
+};
+
+ExpectedScreen parse_screen(const std::string& text) {
+  ExpectedScreen screen;
+  if (text.empty() || text.front() != '\n' || text.back() != '\n') {
+    screen.error = "the expected screen must begin with a line break and end each row with one";
+    return screen;
+  }
+  std::vector<std::string> lines;
+  for (size_t start = 1; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() != SCREEN_ROWS) {
+    screen.error = "the expected screen has " + std::to_string(lines.size()) + " rows, not " +
+                   std::to_string(SCREEN_ROWS);
+    return screen;
+  }
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    const std::vector<std::string> cells = cells_of(lines[row]);
+    for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+      if (cells[column] != CURSOR_MARK) continue;
+      if (screen.cursor_row >= 0) {
+        screen.error = "the expected screen marks more than one cursor cell";
+        return screen;
+      }
+      screen.cursor_row = row;
+      screen.cursor_column = column;
+    }
+    screen.rows[row] = joined(cells);
+    if (cells_of(screen.rows[row]).size() > SCREEN_COLUMNS) {
+      screen.error = "expected row " + std::to_string(row) + " is wider than the screen";
+      return screen;
+    }
+  }
+  return screen;
+}
+
+// "  7 |text", with a '>' before the number where the rows differ.
+void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS],
+                  const bool (&differs)[SCREEN_ROWS]) {
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    out << (differs[row] ? ">" : " ") << (row < 10 ? " " : "") << row << " |" << rows[row]
+        << "\n";
+  }
+}
+
+}  // namespace
+
+::testing::AssertionResult screen_matches(const char* expected_expression,
+                                          const std::string& expected) {
+  const ExpectedScreen screen = parse_screen(expected);
+  if (!screen.error.empty()) {
+    return ::testing::AssertionFailure() << expected_expression << ": " << screen.error;
+  }
+  const bool cursor_checked = screen.cursor_row >= 0;
+  const bool cursor_right = !cursor_checked || (cursor_row() == screen.cursor_row &&
+                                                cursor_column() == screen.cursor_column);
+  std::string shown[SCREEN_ROWS];
+  bool differs[SCREEN_ROWS] = {};
+  bool any_row_differs = false;
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    // The expected cursor cell is not compared: it holds the mark on both sides.
+    const std::string compared = with_cursor_mark(
+        screen_row(row), row == screen.cursor_row ? screen.cursor_column : -1);
+    differs[row] = compared != screen.rows[row];
+    any_row_differs = any_row_differs || differs[row];
+    shown[row] = cursor_checked && row == cursor_row()
+                     ? with_cursor_mark(screen_row(row), cursor_column())
+                     : screen_row(row);
+  }
+  if (!any_row_differs && cursor_right) return ::testing::AssertionSuccess();
+
+  std::ostringstream out;
+  // A literal screen is printed below; a name says which screen was expected.
+  const std::string expression = expected_expression;
+  out << "the screen differs from "
+      << (expression.find('\n') == std::string::npos ? expression : "the expected one") << "\n";
+  if (!cursor_right) {
+    out << "the cursor stands at row " << cursor_row() << ", column " << cursor_column()
+        << ", not at row " << screen.cursor_row << ", column " << screen.cursor_column << "\n";
+  }
+  out << "expected" << (cursor_checked ? " (^ the cursor)" : ", the cursor not checked")
+      << ":\n";
+  print_screen(out, screen.rows, differs);
+  out << "shown (" << (cursor_checked ? "^ " : "") << "the cursor at row " << cursor_row()
+      << ", column " << cursor_column() << "):\n";
+  print_screen(out, shown, differs);
+  return ::testing::AssertionFailure() << out.str();
+}
+
 }  // namespace specx::testing

@@ -2,6 +2,8 @@
 // reads the screen back as a person would see it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,15 @@ class ScratchDirectory {
   std::string previous_;
 };
 
+// Whether the shown screen is `expected`, written as the 25 rows one per line: the
+// text begins with a line break (the one right after R"( in a raw string literal),
+// which is not a row; each row then ends with a line break, so that the closing )"
+// stands on a line of its own; trailing blanks of a row are ignored. One "^" marks the cursor's cell: the cursor
+// must stand there, and that cell is not otherwise compared. Without a "^" the cursor
+// is not checked. On failure the message holds both screens in full, rows numbered.
+::testing::AssertionResult screen_matches(const char* expected_expression,
+                                          const std::string& expected);
+
 // File helpers for fixtures.
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
@@ -74,3 +85,7 @@ bool file_exists(const std::string& path);
 // ignored).
 #define EXPECT_ROW(row, expected) \
   EXPECT_EQ(::specx::testing::screen_row(row), std::string(expected)) << "row " << (row)
+
+// Compares the whole screen with its literal rows (see screen_matches); a failure
+// does not end the test.
+#define EXPECT_SCREEN(expected) EXPECT_PRED_FORMAT1(::specx::testing::screen_matches, expected)

@@ -1,0 +1,237 @@
+// EXPECT_SCREEN, the whole-screen comparison of the screen tests: what it accepts and
+// what its failures say.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "pc/pc.h"
+#include "screen/screen.h"
+#include "session.h"
+
+namespace specx {
+namespace {
+
+using testing::start_session;
+
+// A small box on rows 2 to 4, the cursor left on the B.
+void draw_box() {
+  start_session();
+  bios_set_cursor(the_pc, the_pc.active_page, 2, 0);
+  put_marked_text("  \xDA\xC4\xC4\xBF<");
+  put_marked_text("  \xB3" "AB\xB3<");
+  put_marked_text("  \xC0\xC4\xC4\xD9<");
+  bios_set_cursor(the_pc, the_pc.active_page, 3, 4);
+}
+
+// The closing )" of a literal screen stands on a line of its own.
+constexpr char BOX_CURSOR_ON_B[] = R"(
+
+
+  ┌──┐
+  │A^│
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+constexpr char BOX_WITHOUT_CURSOR[] = R"(
+
+
+  ┌──┐
+  │AB│
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+// Row 3 holds an X where the screen shows the A.
+constexpr char BOX_WRONG_ROW[] = R"(
+
+
+  ┌──┐
+  │X^│
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+// The cursor marked on the A.
+constexpr char BOX_CURSOR_ON_A[] = R"(
+
+
+  ┌──┐
+  │^B│
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+// The cursor marked on row 3's first blank after the box.
+constexpr char BOX_CURSOR_AFTER[] = R"(
+
+
+  ┌──┐
+  │AB│^
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+constexpr char BOX_24_ROWS[] = R"(
+
+
+  ┌──┐
+  │AB│
+  └──┘
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
+
+TEST(ExpectScreen, TheMarkedCellIsTheCursorsAndIsNotOtherwiseCompared) {
+  draw_box();
+  EXPECT_SCREEN(BOX_CURSOR_ON_B);
+}
+
+TEST(ExpectScreen, WithoutAMarkTheCursorIsNotChecked) {
+  draw_box();
+  EXPECT_SCREEN(BOX_WITHOUT_CURSOR);
+}
+
+TEST(ExpectScreen, TrailingBlanksOfARowAreIgnored) {
+  draw_box();
+  std::string padded = BOX_WITHOUT_CURSOR;
+  padded.replace(padded.find("│AB│\n"), std::string("│AB│\n").size(), "│AB│    \n");
+  EXPECT_SCREEN(padded);
+}
+
+TEST(ExpectScreen, AWrongRowFailsWithBothScreensInFull) {
+  draw_box();
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │X^│");   // expected
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │A^│");   // shown
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "  2 |  ┌──┐");
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), " 24 |\n");
+}
+
+TEST(ExpectScreen, AWrongCursorFailsAndSaysWhereTheCursorStands) {
+  draw_box();
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_CURSOR_ON_A),
+                          "the cursor stands at row 3, column 4, not at row 3, column 3");
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_CURSOR_ON_A), "  3 |  │A^│");  // shown
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_CURSOR_AFTER),
+                          "the cursor stands at row 3, column 4, not at row 3, column 6");
+}
+
+TEST(ExpectScreen, ATextThatIsNoScreenFails) {
+  draw_box();
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_24_ROWS), "has 24 rows, not 25");
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WITHOUT_CURSOR + 3), "must begin with a line break");
+}
+
+}  // namespace
+}  // namespace specx
