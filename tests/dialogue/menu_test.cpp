@@ -5,107 +5,114 @@
 namespace specx::testing {
 namespace {
 
-constexpr char BOX_TOP[] = "                    ┌─────────────────────────────────────┐";
 constexpr char MENU_TITLE[] = "                    │              MAIN MENU              │";
-constexpr char BOX_EMPTY[] = "                    │                                     │";
-constexpr char BOX_BOTTOM[] = "                    └─────────────────────────────────────┘";
-constexpr char SORT_TITLE[] = "                    │           SORTING OPTIONS           │";
-constexpr char PROMPT_TOP[] = "                         ┌──────────────────────────┐";
-constexpr char PROMPT_TEXT[] = "                         │ ENTER A LETTER FROM LIST │";
-constexpr char PROMPT_BOTTOM[] = "                         └──────────────────────────┘";
-constexpr char COUNT_7[] = "                    │     SUBSET CONTAINS    7 SPECIES    │";
 
-const char* const MAIN_OPTIONS[7] = {
-    "                 S: SORT LIST OF SPECIES",
-    "                 D: DISPLAY LIST OF SPECIES",
-    "                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST",
-    "                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT",
-    "                 C: CUT SUBSET SIZE TO TOP `N` SPECIES",
-    "                 F: CREATE AN ASCII FILE OF SPECIES IN LIST",
-    "               ESC: QUIT (OR START OVER)",
-};
+// The menu as it stands after a console write: an empty framed row above the count.
+constexpr char MAIN_MENU_AFTER_A_WRITE[] = R"(
 
-const char* const SORT_OPTIONS[7] = {
-    "                 A: SORT SPECIES LIST ALPHABETICALLY",
-    "                 W: SORT BY MOLECULAR WEIGHT",
-    "                 H: SORT BY HEAT OF FORMATION",
-    "                 M: SORT BY MOLECULES OF A GIVEN ELEMENT",
-    "                 R: REVERSE ORDER OF SORT",
-    "                 P: SORT BY PHASE",
-    "               ESC: RETURN TO MAIN MENU",
-};
+
+
+                    ┌─────────────────────────────────────┐
+                    │              MAIN MENU              │
+                    │                                     │
+                    │     SUBSET CONTAINS    7 SPECIES    │
+                    └─────────────────────────────────────┘
+
+
+                 S: SORT LIST OF SPECIES
+                 D: DISPLAY LIST OF SPECIES
+                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
+                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
+                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
+                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
+               ESC: QUIT (OR START OVER)
+
+
+
+                         ┌──────────────────────────┐
+                         │ ENTER A LETTER FROM LIST │
+                         └──────────────────────────┘
+^
+
+)";
+
+constexpr char SORTING_OPTIONS[] = R"(
+
+
+
+                    ┌─────────────────────────────────────┐
+                    │           SORTING OPTIONS           │
+                    └─────────────────────────────────────┘
+
+
+                 A: SORT SPECIES LIST ALPHABETICALLY
+                 W: SORT BY MOLECULAR WEIGHT
+                 H: SORT BY HEAT OF FORMATION
+                 M: SORT BY MOLECULES OF A GIVEN ELEMENT
+                 R: REVERSE ORDER OF SORT
+                 P: SORT BY PHASE
+               ESC: RETURN TO MAIN MENU
+
+
+
+                         ┌──────────────────────────┐
+                         │ ENTER A LETTER FROM LIST │
+                         └──────────────────────────┘
+^
+
+
+
+)";
 
 constexpr char QUIT_QUESTION[] = "           QUIT, OR RESTART PROGRAM? (ESC = `QUIT`)";
 
 using MainMenu = DialogueTest;
 
-// The menu as it stands after a console write: an empty framed row above the count.
-void expect_main_menu_after_write(const char* count_line) {
-  for (int row = 0; row < 3; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(3, BOX_TOP);
-  EXPECT_ROW(4, MENU_TITLE);
-  EXPECT_ROW(5, BOX_EMPTY);
-  EXPECT_ROW(6, count_line);
-  EXPECT_ROW(7, BOX_BOTTOM);
-  EXPECT_ROW(8, "");
-  EXPECT_ROW(9, "");
-  for (int option = 0; option < 7; ++option) EXPECT_ROW(10 + option, MAIN_OPTIONS[option]);
-  for (int row = 17; row < 20; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(20, PROMPT_TOP);
-  EXPECT_ROW(21, PROMPT_TEXT);
-  EXPECT_ROW(22, PROMPT_BOTTOM);
-  EXPECT_ROW(23, "");
-  EXPECT_ROW(24, "");
-  EXPECT_EQ(cursor_row(), 23);
-  EXPECT_EQ(cursor_column(), 0);
-}
-
 TEST_F(MainMenu, AfterTheSearchTheCountLineStandsBelowAnEmptyFramedRow) {
   EXPECT_EQ(run_program_with_keys(TO_MENU_AL_O), 1);
-  expect_main_menu_after_write(COUNT_7);
+  EXPECT_SCREEN(MAIN_MENU_AFTER_A_WRITE);
 }
 
 TEST_F(MainMenu, AfterAConsoleReadTheCountLineOverwritesTheEmptyFramedRow) {
   // The element prompt of the sort by element is a console read.
   run_program_with_keys(TO_MENU_AL_O + "SMAL\r");
-  for (int row = 0; row < 3; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(3, BOX_TOP);
-  EXPECT_ROW(4, MENU_TITLE);
-  EXPECT_ROW(5, COUNT_7);
-  EXPECT_ROW(6, BOX_BOTTOM);
-  EXPECT_ROW(7, "");
-  EXPECT_ROW(8, "");
-  for (int option = 0; option < 7; ++option) EXPECT_ROW(9 + option, MAIN_OPTIONS[option]);
-  for (int row = 16; row < 19; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(19, PROMPT_TOP);
-  EXPECT_ROW(20, PROMPT_TEXT);
-  EXPECT_ROW(21, PROMPT_BOTTOM);
-  EXPECT_ROW(22, "");
-  EXPECT_EQ(cursor_row(), 22);
-  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_SCREEN(R"(
+
+
+
+                    ┌─────────────────────────────────────┐
+                    │              MAIN MENU              │
+                    │     SUBSET CONTAINS    7 SPECIES    │
+                    └─────────────────────────────────────┘
+
+
+                 S: SORT LIST OF SPECIES
+                 D: DISPLAY LIST OF SPECIES
+                 E: ELIMINATE ONE OR MORE SPECIES FROM LIST
+                 R: REMOVE ALL SPECIES CONTAINING A GIVEN ELEMENT
+                 C: CUT SUBSET SIZE TO TOP `N` SPECIES
+                 F: CREATE AN ASCII FILE OF SPECIES IN LIST
+               ESC: QUIT (OR START OVER)
+
+
+
+                         ┌──────────────────────────┐
+                         │ ENTER A LETTER FROM LIST │
+                         └──────────────────────────┘
+^
+
+
+)");
 }
 
 TEST_F(MainMenu, SShowsTheSortingOptions) {
   run_program_with_keys(TO_MENU_AL_O + "s");
-  for (int row = 0; row < 3; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(3, BOX_TOP);
-  EXPECT_ROW(4, SORT_TITLE);
-  EXPECT_ROW(5, BOX_BOTTOM);
-  EXPECT_ROW(6, "");
-  EXPECT_ROW(7, "");
-  for (int option = 0; option < 7; ++option) EXPECT_ROW(8 + option, SORT_OPTIONS[option]);
-  for (int row = 15; row < 18; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(18, PROMPT_TOP);
-  EXPECT_ROW(19, PROMPT_TEXT);
-  EXPECT_ROW(20, PROMPT_BOTTOM);
-  EXPECT_ROW(21, "");
-  EXPECT_EQ(cursor_row(), 21);
-  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_SCREEN(SORTING_OPTIONS);
 }
 
 TEST_F(MainMenu, EscOnTheSortingOptionsDrawsTheMainMenuAgainAndKeepsTheSortKey) {
   run_program_with_keys(TO_MENU_AL_O + "S\x1b");
-  expect_main_menu_after_write(COUNT_7);
+  EXPECT_SCREEN(MAIN_MENU_AFTER_A_WRITE);
   EXPECT_EQ(program_state.sort_key, SORT_BY_NAME);
 }
 
@@ -115,7 +122,7 @@ TEST_F(MainMenu, InvalidKeysAreErasedWithoutABellAndTheMenuKeepsWaiting) {
     SCOPED_TRACE(keys);
     run_program_with_keys(TO_MENU_AL_O + keys);
     EXPECT_EQ(keys_left(), 0);
-    expect_main_menu_after_write(COUNT_7);
+    EXPECT_SCREEN(MAIN_MENU_AFTER_A_WRITE);
     EXPECT_EQ(bell_count(), 0);
   }
 }
@@ -124,10 +131,7 @@ TEST_F(MainMenu, InvalidKeysOnTheSortingOptionsAreErasedToo) {
   for (const std::string keys : {"SZ", "SD", "SE", "S\r"}) {
     SCOPED_TRACE(keys);
     run_program_with_keys(TO_MENU_AL_O + keys);
-    EXPECT_ROW(4, SORT_TITLE);
-    EXPECT_ROW(21, "");
-    EXPECT_EQ(cursor_row(), 21);
-    EXPECT_EQ(cursor_column(), 0);
+    EXPECT_SCREEN(SORTING_OPTIONS);
     EXPECT_EQ(bell_count(), 0);
   }
 }
