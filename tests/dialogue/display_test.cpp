@@ -6,40 +6,72 @@ namespace specx::testing {
 namespace {
 
 constexpr char HEADING[] = "     SPECIES                          MOL. WT.  HF (298)";
-constexpr char HEADING_MOLES_O[] =
-    "     SPECIES                          MOL. WT.  HF (298)    MOLES O";
-constexpr char PROMPT[] = "    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU";
+
+// The sample list in name order, waiting at the prompt.
+constexpr char SAMPLE_LIST[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+   1 AL(CR)                            26.98        .00
+   2 AL(L)                             26.98       2.56
+   3 AL2O3(CR)                        101.96   -1675.70
+   4 ALCL3(G)                         133.34    -584.59
+   5 H2O(G)                            18.02    -241.83
+   6 HO0.5(G)                           9.01      39.00
+   7 O2(REF)                           32.00        .00
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
 
 using SpeciesDisplay = DialogueTest;
 
 TEST_F(SpeciesDisplay, ShowsHeadingAndRowsInListOrderWithoutAnElementColumn) {
   EXPECT_EQ(run_program_with_keys(TO_MENU_AL_O + "D"), 1);
-  EXPECT_ROW(0, "");
-  EXPECT_ROW(1, HEADING);
-  EXPECT_ROW(2, "");
-  EXPECT_ROW(3, "   1 AL(CR)                            26.98        .00");
-  EXPECT_ROW(4, "   2 AL(L)                             26.98       2.56");
-  EXPECT_ROW(5, "   3 AL2O3(CR)                        101.96   -1675.70");
-  EXPECT_ROW(6, "   4 ALCL3(G)                         133.34    -584.59");
-  EXPECT_ROW(7, "   5 H2O(G)                            18.02    -241.83");
-  EXPECT_ROW(8, "   6 HO0.5(G)                           9.01      39.00");
-  EXPECT_ROW(9, "   7 O2(REF)                           32.00        .00");
-  for (int row = 10; row <= 23; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(24, PROMPT);
-  EXPECT_EQ(cursor_row(), 24);
-  EXPECT_EQ(cursor_column(), 53);
+  EXPECT_SCREEN(SAMPLE_LIST);
 }
 
 TEST_F(SpeciesDisplay, AfterASortByAnElementShowsItsMolesColumn) {
   run_program_with_keys(TO_MENU_AL_O + "SMO\rD");
-  EXPECT_ROW(1, HEADING_MOLES_O);
-  EXPECT_ROW(3, "   1 AL2O3(CR)                        101.96   -1675.70     3.00");
-  EXPECT_ROW(4, "   2 O2(REF)                           32.00        .00     2.00");
-  EXPECT_ROW(5, "   3 H2O(G)                            18.02    -241.83     1.00");
-  EXPECT_ROW(6, "   4 HO0.5(G)                           9.01      39.00      .50");
-  EXPECT_ROW(7, "   5 AL(CR)                            26.98        .00      .00");
-  EXPECT_ROW(8, "   6 AL(L)                             26.98       2.56      .00");
-  EXPECT_ROW(9, "   7 ALCL3(G)                         133.34    -584.59      .00");
+  EXPECT_SCREEN(R"(
+
+     SPECIES                          MOL. WT.  HF (298)    MOLES O
+
+   1 AL2O3(CR)                        101.96   -1675.70     3.00
+   2 O2(REF)                           32.00        .00     2.00
+   3 H2O(G)                            18.02    -241.83     1.00
+   4 HO0.5(G)                           9.01      39.00      .50
+   5 AL(CR)                            26.98        .00      .00
+   6 AL(L)                             26.98       2.56      .00
+   7 ALCL3(G)                         133.34    -584.59      .00
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)");
 }
 
 TEST_F(SpeciesDisplay, AReversedElementSortKeepsTheElementColumn) {
@@ -74,11 +106,7 @@ TEST_F(SpeciesDisplay, NumbersThatDoNotFitShowAsAsterisks) {
 TEST_F(SpeciesDisplay, AnInvalidKeyRewritesThePromptInPlace) {
   run_program_with_keys(TO_MENU_AL_O + "DX" + std::string(1, '\0') + "7");
   EXPECT_EQ(keys_left(), 0);
-  EXPECT_ROW(3, "   1 AL(CR)                            26.98        .00");
-  EXPECT_ROW(23, "");
-  EXPECT_ROW(24, PROMPT);
-  EXPECT_EQ(cursor_row(), 24);
-  EXPECT_EQ(cursor_column(), 53);
+  EXPECT_SCREEN(SAMPLE_LIST);
   EXPECT_EQ(bell_count(), 0);
 }
 
@@ -88,8 +116,174 @@ TEST_F(SpeciesDisplay, EscReturnsToTheMainMenu) {
   EXPECT_ROW(6, "                    │     SUBSET CONTAINS    7 SPECIES    │");
 }
 
-// The position and name that open a row of the numbered list, e.g. "  26 S026".
-std::string row_start(int row) { return screen_row(row).substr(0, 9); }
+// Pages of the numbered list, waiting at the prompt.
+constexpr char PAGE_1_TO_20[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+   1 S001                               1.00      -1.00
+   2 S002                               2.00      -2.00
+   3 S003                               3.00      -3.00
+   4 S004                               4.00      -4.00
+   5 S005                               5.00      -5.00
+   6 S006                               6.00      -6.00
+   7 S007                               7.00      -7.00
+   8 S008                               8.00      -8.00
+   9 S009                               9.00      -9.00
+  10 S010                              10.00     -10.00
+  11 S011                              11.00     -11.00
+  12 S012                              12.00     -12.00
+  13 S013                              13.00     -13.00
+  14 S014                              14.00     -14.00
+  15 S015                              15.00     -15.00
+  16 S016                              16.00     -16.00
+  17 S017                              17.00     -17.00
+  18 S018                              18.00     -18.00
+  19 S019                              19.00     -19.00
+  20 S020                              20.00     -20.00
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
+constexpr char PAGE_21[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+  21 S021                              21.00     -21.00
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
+constexpr char PAGE_2_TO_21[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+   2 S002                               2.00      -2.00
+   3 S003                               3.00      -3.00
+   4 S004                               4.00      -4.00
+   5 S005                               5.00      -5.00
+   6 S006                               6.00      -6.00
+   7 S007                               7.00      -7.00
+   8 S008                               8.00      -8.00
+   9 S009                               9.00      -9.00
+  10 S010                              10.00     -10.00
+  11 S011                              11.00     -11.00
+  12 S012                              12.00     -12.00
+  13 S013                              13.00     -13.00
+  14 S014                              14.00     -14.00
+  15 S015                              15.00     -15.00
+  16 S016                              16.00     -16.00
+  17 S017                              17.00     -17.00
+  18 S018                              18.00     -18.00
+  19 S019                              19.00     -19.00
+  20 S020                              20.00     -20.00
+  21 S021                              21.00     -21.00
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
+constexpr char PAGE_26_TO_45[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+  26 S026                              26.00     -26.00
+  27 S027                              27.00     -27.00
+  28 S028                              28.00     -28.00
+  29 S029                              29.00     -29.00
+  30 S030                              30.00     -30.00
+  31 S031                              31.00     -31.00
+  32 S032                              32.00     -32.00
+  33 S033                              33.00     -33.00
+  34 S034                              34.00     -34.00
+  35 S035                              35.00     -35.00
+  36 S036                              36.00     -36.00
+  37 S037                              37.00     -37.00
+  38 S038                              38.00     -38.00
+  39 S039                              39.00     -39.00
+  40 S040                              40.00     -40.00
+  41 S041                              41.00     -41.00
+  42 S042                              42.00     -42.00
+  43 S043                              43.00     -43.00
+  44 S044                              44.00     -44.00
+  45 S045                              45.00     -45.00
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
+constexpr char PAGE_6_TO_25[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+   6 S006                               6.00      -6.00
+   7 S007                               7.00      -7.00
+   8 S008                               8.00      -8.00
+   9 S009                               9.00      -9.00
+  10 S010                              10.00     -10.00
+  11 S011                              11.00     -11.00
+  12 S012                              12.00     -12.00
+  13 S013                              13.00     -13.00
+  14 S014                              14.00     -14.00
+  15 S015                              15.00     -15.00
+  16 S016                              16.00     -16.00
+  17 S017                              17.00     -17.00
+  18 S018                              18.00     -18.00
+  19 S019                              19.00     -19.00
+  20 S020                              20.00     -20.00
+  21 S021                              21.00     -21.00
+  22 S022                              22.00     -22.00
+  23 S023                              23.00     -23.00
+  24 S024                              24.00     -24.00
+  25 S025                              25.00     -25.00
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
+constexpr char PAGE_41_TO_45[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+  41 S041                              41.00     -41.00
+  42 S042                              42.00     -42.00
+  43 S043                              43.00     -43.00
+  44 S044                              44.00     -44.00
+  45 S045                              45.00     -45.00
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
 
 class Paging : public ::testing::Test {
  protected:
@@ -97,21 +291,6 @@ class Paging : public ::testing::Test {
     write_data_file(numbered_species(species));
     run_program_with_keys("1\rO\r\rAD" + keys);
     ASSERT_EQ(keys_left(), 0);
-  }
-  // Rows 3 on show positions first to last, the rest of the page is blank.
-  void expect_page(int first, int last) {
-    SCOPED_TRACE("page " + std::to_string(first) + " to " + std::to_string(last));
-    for (int row = 3; row <= 22; ++row) {
-      const int position = first + row - 3;
-      if (position > last) {
-        EXPECT_ROW(row, "");
-      } else {
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%4d S%03d", position, position);
-        EXPECT_EQ(row_start(row), expected) << "row " << row;
-      }
-    }
-    EXPECT_ROW(24, PROMPT);
   }
   ScratchDirectory directory;
 };
@@ -125,36 +304,36 @@ TEST_F(Paging, TwentySpeciesFillOnePageThatEveryKeyShowsAgain) {
   for (const std::string keys : {"", "N", "\r", "B", "P", "T", "nnbpt"}) {
     SCOPED_TRACE(keys);
     show(20, keys);
-    expect_page(1, 20);
+    EXPECT_SCREEN(PAGE_1_TO_20);
   }
 }
 
 TEST_F(Paging, TwentyOneSpecies) {
   show(21, "N");
-  expect_page(21, 21);
+  EXPECT_SCREEN(PAGE_21);
   show(21, "NN");
-  expect_page(21, 21);
+  EXPECT_SCREEN(PAGE_21);
   show(21, "NNP");
-  expect_page(1, 20);
+  EXPECT_SCREEN(PAGE_1_TO_20);
   show(21, "B");
-  expect_page(2, 21);
+  EXPECT_SCREEN(PAGE_2_TO_21);
 }
 
 TEST_F(Paging, FortyFiveSpecies) {
   show(45, "B");
-  expect_page(26, 45);
+  EXPECT_SCREEN(PAGE_26_TO_45);
   show(45, "BP");
-  expect_page(6, 25);
+  EXPECT_SCREEN(PAGE_6_TO_25);
   show(45, "BPN");
-  expect_page(26, 45);
+  EXPECT_SCREEN(PAGE_26_TO_45);
   show(45, "NN");
-  expect_page(41, 45);
+  EXPECT_SCREEN(PAGE_41_TO_45);
   show(45, "NNN");
-  expect_page(41, 45);
+  EXPECT_SCREEN(PAGE_41_TO_45);
   show(45, "nnt");
-  expect_page(1, 20);
+  EXPECT_SCREEN(PAGE_1_TO_20);
   show(45, "p");
-  expect_page(1, 20);
+  EXPECT_SCREEN(PAGE_1_TO_20);
 }
 
 TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
