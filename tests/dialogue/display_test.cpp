@@ -355,11 +355,33 @@ TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
   static constexpr Field BLANK_RECORD[] = {text(" ")};
   console_write(layout_of(BLANK_RECORD));
   run_until_end([] { display_species(table, 3, 3, "CL"); });
-  EXPECT_ROW(1, "     SPECIES                          MOL. WT.  HF (298)    MOLES CL");
-  EXPECT_ROW(3, "   1 THIRD                              3.00        .00      .75");
-  EXPECT_ROW(4, "   2 FIRST                              1.00        .00      .25");
-  EXPECT_ROW(5, "   3 SECOND                             2.00        .00      .50");
-  EXPECT_ROW(6, "");
+  EXPECT_SCREEN(R"(
+
+     SPECIES                          MOL. WT.  HF (298)    MOLES CL
+
+   1 THIRD                              3.00        .00      .75
+   2 FIRST                              1.00        .00      .25
+   3 SECOND                             2.00        .00      .50
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)");
 }
 
 }  // namespace

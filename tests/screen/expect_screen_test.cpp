@@ -230,6 +230,8 @@ TEST(ExpectScreen, AWrongCursorFailsAndSaysWhereTheCursorStands) {
 TEST(ExpectScreen, ATextThatIsNoScreenFails) {
   draw_box();
   EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_24_ROWS), "has 24 rows, not 25");
+  // The shown screen still follows, for the one who writes the expected screen.
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_24_ROWS), "  3 |  │A^│");
   EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WITHOUT_CURSOR + 3), "must begin with a line break");
 }
 

@@ -202,7 +202,16 @@ void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS
                                           const std::string& expected) {
   const ExpectedScreen screen = parse_screen(expected);
   if (!screen.error.empty()) {
-    return ::testing::AssertionFailure() << expected_expression << ": " << screen.error;
+    std::ostringstream out;
+    out << expected_expression << ": " << screen.error << "\nshown (^ the cursor at row "
+        << cursor_row() << ", column " << cursor_column() << "):\n";
+    std::string shown[SCREEN_ROWS];
+    const bool differs[SCREEN_ROWS] = {};
+    for (int row = 0; row < SCREEN_ROWS; ++row) {
+      shown[row] = with_cursor_mark(screen_row(row), row == cursor_row() ? cursor_column() : -1);
+    }
+    print_screen(out, shown, differs);
+    return ::testing::AssertionFailure() << out.str();
   }
   const bool cursor_checked = screen.cursor_row >= 0;
   const bool cursor_right = !cursor_checked || (cursor_row() == screen.cursor_row &&
