@@ -13,9 +13,6 @@ constexpr char NOT_FOUND[] = "           SPECIES NOT FOUND IN SUBSET !!";
 constexpr char NOT_FOUND_CAPS[] = "           SPECIES NOT FOUND IN SUBSET !! (USE CAPS ONLY)";
 constexpr char ELIMINATE_PROMPT[] = "           ENTER NAME OR SEQUENCE NUMBER OF SPECIES TO";
 constexpr char ELIMINATE_PROMPT_END[] = "           ELIMINATE FROM LIST. (◄──┘ FOR MENU)";
-constexpr char REMOVAL_QUESTION[] = "           HOW MANY ELEMENTS TO BE ELIMINATED FROM SUBSET?";
-constexpr char REMOVAL_LIMIT[] = "           (≤10)";
-constexpr char CUT_QUESTION[] = "           ENTER NUMBER OF SPECIES FOR REDUCED SUBSET";
 constexpr char QUIT_QUESTION[] = "           QUIT, OR RESTART PROGRAM? (ESC = `QUIT`)";
 // The main menu's count line after a console read (row 5).
 constexpr char COUNT_LINE_0[] = "                    │     SUBSET CONTAINS    0 SPECIES    │";
@@ -35,16 +32,34 @@ using Eliminate = DialogueTest;
 
 TEST_F(Eliminate, AsksBelowEachAnswerUntilAnEmptyLine) {
   run_program_with_keys(TO_MENU_AL_O + "E3\r");
-  for (int row = 0; row < 4; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(4, ELIMINATE_PROMPT);
-  EXPECT_ROW(5, ELIMINATE_PROMPT_END);
-  EXPECT_ROW(6, "");
-  EXPECT_ROW(7, "3");  // the menu's count line is ended first
-  EXPECT_ROW(8, "");
-  EXPECT_ROW(9, ELIMINATE_PROMPT);
-  EXPECT_ROW(10, ELIMINATE_PROMPT_END);
-  EXPECT_EQ(cursor_row(), 11);
-  EXPECT_EQ(cursor_column(), 0);
+  // The menu's count line is ended first: the answer stands on row 7.
+  EXPECT_SCREEN(R"(
+
+
+
+
+           ENTER NAME OR SEQUENCE NUMBER OF SPECIES TO
+           ELIMINATE FROM LIST. (◄──┘ FOR MENU)
+
+3
+
+           ENTER NAME OR SEQUENCE NUMBER OF SPECIES TO
+           ELIMINATE FROM LIST. (◄──┘ FOR MENU)
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
   EXPECT_EQ(bell_count(), 0);
 }
 
@@ -139,15 +154,33 @@ using Remove = DialogueTest;
 
 TEST_F(Remove, ShowsTheQuestionTheSymbolsAndTheListForConfirmation) {
   run_program_with_keys(TO_MENU_AL_O + "R1\rcl\r");
-  EXPECT_ROW(3, REMOVAL_QUESTION);
-  EXPECT_ROW(4, REMOVAL_LIMIT);
-  EXPECT_ROW(6, "1");
-  EXPECT_ROW(9, "           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN");
-  EXPECT_ROW(10, "");
-  EXPECT_ROW(12, "           ELEMENT LIST");
-  EXPECT_ROW(14, "            CL");
-  EXPECT_ROW(16, "           ELEMENT LIST OK? (◄──┘ = OK)");
-  EXPECT_EQ(cursor_row(), 18);
+  EXPECT_SCREEN(R"(
+
+
+
+           HOW MANY ELEMENTS TO BE ELIMINATED FROM SUBSET?
+           (≤10)
+
+1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            CL
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+
+
+
+
+
+)");
   EXPECT_TRUE(some_snapshot_shows(10, "cl"));
 }
 
@@ -200,11 +233,33 @@ TEST_F(Remove, ACountOfZeroReturnsAtOnce) {
 
 TEST_F(Remove, ANegativeCountReadsNoSymbolAndRemovesNothing) {
   run_program_with_keys(TO_MENU_AL_O + "SWR-1\r");
-  EXPECT_ROW(6, "-1");
-  EXPECT_ROW(9, "           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN");
-  EXPECT_ROW(12, "           ELEMENT LIST");
-  EXPECT_ROW(14, "");
-  EXPECT_ROW(16, "           ELEMENT LIST OK? (◄──┘ = OK)");
+  EXPECT_SCREEN(R"(
+
+
+
+           HOW MANY ELEMENTS TO BE ELIMINATED FROM SUBSET?
+           (≤10)
+
+-1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+
+
+
+
+
+)");
 
   run_program_with_keys(TO_MENU_AL_O + "SWR-1\r\r");
   EXPECT_EQ(program_state.sort_key, SORT_BY_NAME);
@@ -221,9 +276,33 @@ TEST_F(Remove, ACountAboveTenAsksForTenSymbols) {
 
 TEST_F(Remove, AnyKeyButEnterAsksAgainOnACleanScreen) {
   run_program_with_keys(TO_MENU_AL_O + "R1\rCL\rN");
-  EXPECT_ROW(0, REMOVAL_QUESTION);
-  EXPECT_ROW(1, REMOVAL_LIMIT);
-  for (int row = 2; row < 25; ++row) EXPECT_ROW(row, "");
+  EXPECT_SCREEN(R"(
+           HOW MANY ELEMENTS TO BE ELIMINATED FROM SUBSET?
+           (≤10)
+
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
   // The kept count is offered again by ",".
   run_program_with_keys(TO_MENU_AL_O + "R1\rCL\rN,\rO\r\r");
   EXPECT_THAT(list_names(), ElementsAre("AL(CR)", "AL(L)", "ALCL3(G)"));
@@ -238,10 +317,34 @@ using Cut = DialogueTest;
 
 TEST_F(Cut, KeepsTheFirstSpeciesInTheirOrder) {
   run_program_with_keys(TO_MENU_AL_O + "SRC3");  // the keys end while the number is typed
-  for (int row = 0; row < 7; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(7, CUT_QUESTION);
-  EXPECT_ROW(8, "");
-  EXPECT_ROW(9, "3");  // the menu's count line is ended first
+  // The menu's count line is ended first: the number stands on row 9.
+  EXPECT_SCREEN(R"(
+
+
+
+
+
+
+
+           ENTER NUMBER OF SPECIES FOR REDUCED SUBSET
+
+3^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
 
   run_program_with_keys(TO_MENU_AL_O + "SRC3\r");
   EXPECT_THAT(list_names(), ElementsAre("O2(REF)", "HO0.5(G)", "H2O(G)"));

@@ -203,7 +203,7 @@ void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS
   const ExpectedScreen screen = parse_screen(expected);
   if (!screen.error.empty()) {
     std::ostringstream out;
-    out << expected_expression << ": " << screen.error << "\nshown (^ the cursor at row "
+    out << screen.error << "\nshown (^ the cursor at row "
         << cursor_row() << ", column " << cursor_column() << "):\n";
     std::string shown[SCREEN_ROWS];
     const bool differs[SCREEN_ROWS] = {};
