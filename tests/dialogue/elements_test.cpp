@@ -5,14 +5,10 @@
 namespace specx::testing {
 namespace {
 
-constexpr char COUNT_QUESTION[] =
-    "           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)";
 constexpr char SYMBOL_PROMPT[] =
     "           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN";
 constexpr char LIST_HEADER[] = "           ELEMENT LIST";
 constexpr char LIST_QUESTION[] = "           ELEMENT LIST OK? (◄──┘ = OK)";
-constexpr char TITLE_BOTTOM[] =
-    "╚════════════════════════════════════════════════════════════════════════════╝";
 
 using ElementEntry = DialogueTest;
 
@@ -20,27 +16,35 @@ std::string symbol(int slot) { return std::string(program_state.elements.symbol[
 
 TEST_F(ElementEntry, AsksBelowTheTitleAndShowsTheListForConfirmation) {
   EXPECT_EQ(run_program_with_keys("2\rAL\ro\r"), 1);  // the keys end at the confirmation
-  EXPECT_ROW(7, TITLE_BOTTOM);
-  EXPECT_ROW(8, "");
-  EXPECT_ROW(9, "");
-  EXPECT_ROW(10, COUNT_QUESTION);
-  EXPECT_ROW(11, "2");
-  EXPECT_ROW(12, "");
-  EXPECT_ROW(13, "");
-  EXPECT_ROW(14, SYMBOL_PROMPT);
-  EXPECT_ROW(15, "");  // each symbol was erased once typed
-  EXPECT_ROW(16, "");
-  EXPECT_ROW(17, LIST_HEADER);
-  EXPECT_ROW(18, "");
-  EXPECT_ROW(19, "            AL   O");
-  EXPECT_ROW(20, "");
-  EXPECT_ROW(21, LIST_QUESTION);
-  EXPECT_ROW(22, "");
-  EXPECT_ROW(23, "");
-  EXPECT_ROW(24, "");
-  // The answer is awaited, and echoed, at row 23.
-  EXPECT_EQ(cursor_row(), 23);
-  EXPECT_EQ(cursor_column(), 0);
+  // Each symbol was erased from row 15 once typed; the answer is awaited, and echoed,
+  // at row 23.
+  EXPECT_SCREEN(R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+2
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            AL   O
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+)");
   // Both symbols were typed on row 15, as typed.
   EXPECT_TRUE(some_snapshot_shows(15, "AL"));
   EXPECT_TRUE(some_snapshot_shows(15, "o"));
@@ -51,10 +55,33 @@ TEST_F(ElementEntry, AsksBelowTheTitleAndShowsTheListForConfirmation) {
 
 TEST_F(ElementEntry, EnterConfirmsTheListAndClearsTheScreenForTheSearchChoice) {
   run_program_with_keys("2\rAL\rO\r\r");
-  EXPECT_ROW(0, "");
-  EXPECT_ROW(2, "           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST");
-  EXPECT_ROW(10, "");
-  EXPECT_ROW(17, "");
+  EXPECT_SCREEN(R"(
+
+
+           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST
+           B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM LIST
+
+
+           CHOOSE `A` OR `B` (`H` FOR HELP)
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
 }
 
 TEST_F(ElementEntry, SymbolsAreCutToTwoCharactersFoldedAndPadded) {
@@ -95,19 +122,34 @@ TEST_F(ElementEntry, AnyKeyButEnterRejectsTheListAndAsksAgainWithoutTheTitle) {
   for (const char* reject : {"N", "Y", "\x1b", " "}) {
     SCOPED_TRACE(static_cast<int>(reject[0]));
     run_program_with_keys(std::string("2\rAL\rO\r") + reject + "1\rc\r");
-    EXPECT_ROW(0, "");
-    EXPECT_ROW(1, "");
-    EXPECT_ROW(2, COUNT_QUESTION);
-    EXPECT_ROW(3, "");
-    EXPECT_ROW(4, "1");  // the pending list display first ends its line
-    EXPECT_ROW(5, "");
-    EXPECT_ROW(6, "");
-    EXPECT_ROW(7, SYMBOL_PROMPT);
-    EXPECT_ROW(8, "");
-    EXPECT_ROW(10, LIST_HEADER);
-    EXPECT_ROW(12, "            C");
-    EXPECT_ROW(14, LIST_QUESTION);
-    EXPECT_EQ(cursor_row(), 16);
+    // The pending list display first ends its line: the count stands on row 4.
+    EXPECT_SCREEN(R"(
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+
+1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            C
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+
+
+
+
+
+
+
+)");
     EXPECT_TRUE(some_snapshot_shows(8, "c"));
     EXPECT_EQ(program_state.element_count, 1);
   }
@@ -116,12 +158,33 @@ TEST_F(ElementEntry, AnyKeyButEnterRejectsTheListAndAsksAgainWithoutTheTitle) {
 TEST_F(ElementEntry, ANonIntegerCountGoesBackToTheTitleAndTheQuestionBelowIt) {
   run_program_with_keys("two\r1\rO\r");
   EXPECT_TRUE(some_snapshot_shows(11, "two"));
-  EXPECT_ROW(7, TITLE_BOTTOM);
-  EXPECT_ROW(10, COUNT_QUESTION);
-  EXPECT_ROW(11, "1");
-  EXPECT_ROW(14, SYMBOL_PROMPT);
-  EXPECT_ROW(19, "            O");
-  EXPECT_EQ(cursor_row(), 23);
+  EXPECT_SCREEN(R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            O
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+)");
 }
 
 TEST_F(ElementEntry, ShowElementListWritesTheHeaderTheSymbolsAndTheQuestion) {
@@ -132,15 +195,33 @@ TEST_F(ElementEntry, ShowElementListWritesTheHeaderTheSymbolsAndTheQuestion) {
   std::memcpy(list.symbol[3], "XX", 2);  // beyond the count: not shown
   show_element_list(list, 2);
   // No console line was pending, so the first record shows nothing on row 0.
-  EXPECT_ROW(0, "");
-  EXPECT_ROW(1, "");
-  EXPECT_ROW(2, LIST_HEADER);
-  EXPECT_ROW(3, "");
-  EXPECT_ROW(4, "            FE   O");
-  EXPECT_ROW(5, "");
-  EXPECT_ROW(6, LIST_QUESTION);
-  EXPECT_EQ(cursor_row(), 8);
-  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_SCREEN(R"(
+
+
+           ELEMENT LIST
+
+            FE   O
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
 }
 
 }  // namespace
