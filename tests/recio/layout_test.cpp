@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ struct FixedCase {
   const char* expected;
 };
 
+// Each value edited in its F field, as the table says.
+void expect_fixed_editing(std::span<const FixedCase> cases) {
+  for (const FixedCase& c : cases) {
+    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
+        << c.value << " in F" << c.width << "." << c.decimals;
+  }
+}
+
 TEST(EditFixed, WrittenExamples) {
   const FixedCase cases[] = {
       {2.0f, 6, 2, "  2.00"},          {0.5f, 6, 2, "   .50"},
@@ -50,10 +59,7 @@ TEST(EditFixed, WrittenExamples) {
       {0.0f, 9, 3, "     .000"},       {123456.0f, 9, 3, "*********"},
       {-0.25f, 7, 2, "   -.25"},
   };
-  for (const FixedCase& c : cases) {
-    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
-        << c.value << " in F" << c.width << "." << c.decimals;
-  }
+  expect_fixed_editing(cases);
 }
 
 TEST(EditFixed, SignAndZeroRules) {
@@ -71,10 +77,7 @@ TEST(EditFixed, SignAndZeroRules) {
       {-1e-30f, 6, 2, "   .00"},
       {1.4e-45f, 6, 2, "   .00"},   // the smallest subnormal
   };
-  for (const FixedCase& c : cases) {
-    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
-        << c.value << " in F" << c.width << "." << c.decimals;
-  }
+  expect_fixed_editing(cases);
 }
 
 TEST(EditFixed, ExactTiesRoundHalfUp) {
@@ -84,10 +87,7 @@ TEST(EditFixed, ExactTiesRoundHalfUp) {
       {1.005f, 6, 2, "  1.00"},    // float 1.005 lies below 1.005
       {0.015625f, 6, 2, "   .02"}, {0.0078125f, 6, 2, "   .01"},
   };
-  for (const FixedCase& c : cases) {
-    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
-        << c.value << " in F" << c.width << "." << c.decimals;
-  }
+  expect_fixed_editing(cases);
 }
 
 TEST(EditFixed, CarryIntoNewLeadingDigit) {
@@ -95,10 +95,7 @@ TEST(EditFixed, CarryIntoNewLeadingDigit) {
       {9.999f, 6, 2, " 10.00"},   {99.996f, 6, 2, "100.00"}, {0.996f, 6, 2, "  1.00"},
       {0.0996f, 6, 2, "   .10"},  {999.9996f, 7, 3, "*******"}, {-9.9999f, 6, 2, "-10.00"},
   };
-  for (const FixedCase& c : cases) {
-    EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.expected)
-        << c.value << " in F" << c.width << "." << c.decimals;
-  }
+  expect_fixed_editing(cases);
 }
 
 TEST(EditFixed, SevenSignificantDigitsAtMost) {
