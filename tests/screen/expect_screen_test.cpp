@@ -17,7 +17,7 @@ void draw_box() {
   start_session();
   bios_set_cursor(the_pc, the_pc.active_page, 2, 0);
   put_marked_text("  \xDA\xC4\xC4\xBF<");
-  put_marked_text("  \xB3" "AB\xB3<");
+  put_marked_text("  \263AB\263<");  // the bars in octal: a hex escape would take the AB
   put_marked_text("  \xC0\xC4\xC4\xD9<");
   bios_set_cursor(the_pc, the_pc.active_page, 3, 4);
 }
@@ -212,8 +212,8 @@ TEST(ExpectScreen, TrailingBlanksOfARowAreIgnored) {
 
 TEST(ExpectScreen, AWrongRowFailsWithBothScreensInFull) {
   draw_box();
-  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │X^│");   // expected
-  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │A^│");   // shown
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │X^│");  // expected
+  EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "> 3 |  │A^│");  // shown
   EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), "  2 |  ┌──┐");
   EXPECT_NONFATAL_FAILURE(EXPECT_SCREEN(BOX_WRONG_ROW), " 24 |\n");
 }

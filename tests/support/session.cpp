@@ -136,8 +136,8 @@ std::string joined(const std::vector<std::string>& cells) {
 
 // The row with the cursor's cell shown as the mark, blanks added up to it.
 std::string with_cursor_mark(const std::string& row, int column) {
-  std::vector<std::string> cells = cells_of(row);
   if (column < 0) return row;
+  std::vector<std::string> cells = cells_of(row);
   if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1, " ");
   cells[column] = CURSOR_MARK;
   return joined(cells);
@@ -191,8 +191,7 @@ ExpectedScreen parse_screen(const std::string& text) {
 void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS],
                   const bool (&differs)[SCREEN_ROWS]) {
   for (int row = 0; row < SCREEN_ROWS; ++row) {
-    out << (differs[row] ? ">" : " ") << (row < 10 ? " " : "") << row << " |" << rows[row]
-        << "\n";
+    out << (differs[row] ? ">" : " ") << (row < 10 ? " " : "") << row << " |" << rows[row] << "\n";
   }
 }
 
@@ -203,8 +202,8 @@ void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS
   const ExpectedScreen screen = parse_screen(expected);
   if (!screen.error.empty()) {
     std::ostringstream out;
-    out << screen.error << "\nshown (^ the cursor at row "
-        << cursor_row() << ", column " << cursor_column() << "):\n";
+    out << screen.error << "\nshown (^ the cursor at row " << cursor_row() << ", column "
+        << cursor_column() << "):\n";
     std::string shown[SCREEN_ROWS];
     const bool differs[SCREEN_ROWS] = {};
     for (int row = 0; row < SCREEN_ROWS; ++row) {
@@ -221,8 +220,8 @@ void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS
   bool any_row_differs = false;
   for (int row = 0; row < SCREEN_ROWS; ++row) {
     // The expected cursor cell is not compared: it holds the mark on both sides.
-    const std::string compared = with_cursor_mark(
-        screen_row(row), row == screen.cursor_row ? screen.cursor_column : -1);
+    const std::string compared =
+        with_cursor_mark(screen_row(row), row == screen.cursor_row ? screen.cursor_column : -1);
     differs[row] = compared != screen.rows[row];
     any_row_differs = any_row_differs || differs[row];
     shown[row] = cursor_checked && row == cursor_row()
@@ -240,8 +239,7 @@ void print_screen(std::ostringstream& out, const std::string (&rows)[SCREEN_ROWS
     out << "the cursor stands at row " << cursor_row() << ", column " << cursor_column()
         << ", not at row " << screen.cursor_row << ", column " << screen.cursor_column << "\n";
   }
-  out << "expected" << (cursor_checked ? " (^ the cursor)" : ", the cursor not checked")
-      << ":\n";
+  out << "expected" << (cursor_checked ? " (^ the cursor)" : ", the cursor not checked") << ":\n";
   print_screen(out, screen.rows, differs);
   out << "shown (" << (cursor_checked ? "^ " : "") << "the cursor at row " << cursor_row()
       << ", column " << cursor_column() << "):\n";

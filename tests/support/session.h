@@ -68,9 +68,9 @@ class ScratchDirectory {
 // Whether the shown screen is `expected`, written as the 25 rows one per line: the
 // text begins with a line break (the one right after R"( in a raw string literal),
 // which is not a row; each row then ends with a line break, so that the closing )"
-// stands on a line of its own; trailing blanks of a row are ignored. One "^" marks the cursor's cell: the cursor
-// must stand there, and that cell is not otherwise compared. Without a "^" the cursor
-// is not checked. On failure the message holds both screens in full, rows numbered.
+// stands on a line of its own; trailing blanks of a row are ignored. One "^" marks the cursor's
+// cell: the cursor must stand there, and that cell is not otherwise compared. Without a "^" the
+// cursor is not checked. On failure the message holds both screens in full, rows numbered.
 ::testing::AssertionResult screen_matches(const char* expected_expression,
                                           const std::string& expected);
 
