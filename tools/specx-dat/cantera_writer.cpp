@@ -9,6 +9,18 @@
 namespace specx {
 namespace {
 
+// The shortest text that reads back as the same double, always with a decimal point
+// so that every YAML reader takes it as a number.
+std::string number_text(double value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  std::string number(text, result.ptr);
+  if (number.find_first_of(".n") != std::string::npos) return number;  // n: inf, nan
+  size_t exponent = number.find('e');
+  if (exponent == std::string::npos) return number + ".0";
+  return number.insert(exponent, ".0");
+}
+
 struct Range {
   double low;
   double high;
@@ -25,6 +37,12 @@ bool ranges_of(const CanteraSpecies& species, std::vector<Range>& ranges, std::s
       return false;
     }
     for (const NasaInterval& interval : fields.intervals) {
+      if (!(interval.low < interval.high)) {
+        reason = "its entry " + entry->source_name +
+                 " has a temperature range that runs backwards (" + number_text(interval.low) +
+                 " to " + number_text(interval.high) + " K)";
+        return false;
+      }
       Range range{interval.low, interval.high, {}};
       double a[7];
       if (!standard_coefficients(interval, a)) {
@@ -43,23 +61,11 @@ bool ranges_of(const CanteraSpecies& species, std::vector<Range>& ranges, std::s
   for (size_t k = 1; k < ranges.size(); ++k) {
     if (ranges[k].low != ranges[k - 1].high) {
       reason = "its temperature ranges leave a gap or overlap at " +
-               std::to_string(ranges[k - 1].high) + " K";
+               number_text(ranges[k - 1].high) + " K";
       return false;
     }
   }
   return true;
-}
-
-// The shortest text that reads back as the same double, always with a decimal point
-// so that every YAML reader takes it as a number.
-std::string number_text(double value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  std::string number(text, result.ptr);
-  if (number.find_first_of(".n") != std::string::npos) return number;  // n: inf, nan
-  size_t exponent = number.find('e');
-  if (exponent == std::string::npos) return number + ".0";
-  return number.insert(exponent, ".0");
 }
 
 // A double-quoted YAML string; the name's bytes are code page 437.
