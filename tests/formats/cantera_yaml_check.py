@@ -84,7 +84,9 @@ def main():
             problems.append(f"{name}: model {thermo['model']}")
         if thermo.get("reference-pressure") != "1 bar":
             problems.append(f"{name}: reference-pressure {thermo.get('reference-pressure')!r}")
-        ranges = sorted((r for entry in entries for r in entry[4]), key=lambda r: r[0])
+        # A range that ends where it begins or before holds no temperature: not written.
+        ranges = sorted((r for entry in entries for r in entry[4] if r[0] < r[1]),
+                        key=lambda r: r[0])
         bounds = [r[0] for r in ranges] + [ranges[-1][1]]
         if thermo["temperature-ranges"] != bounds:
             problems.append(f"{name}: temperature-ranges {thermo['temperature-ranges']}, source {bounds}")

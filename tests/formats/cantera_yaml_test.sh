@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # extract --format cantera on the NASA import, read back with an independent YAML
 # parser (PyYAML) and checked against the source entries: a system with ions and the
-# electron, one with a species of several entries (Fe(a), two entries), and one
-# whose reactant entries hold no coefficients (left out, each named).
+# electron, one with a species of several entries (Fe(a), two entries) and entries
+# with an empty range (Fe3O4(cr)), and one whose reactant entries hold no coefficients
+# (left out, each named).
 # Usage: cantera_yaml_test.sh BUILD_DIR SHARED_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -34,7 +35,6 @@ for elements in AL,O,E FE,O C,H,O; do
   while IFS= read -r line; do
     case $line in
       *" left out: its entry "*" gives an enthalpy at one temperature only, no coefficients") ;;
-      *" left out: its entry "*" has a temperature range that runs backwards"*) ;;
       *) fail "$elements: unexpected message: $line" ;;
     esac
   done <"$work/$elements.err"
@@ -43,6 +43,7 @@ grep -q '"E": -1.0\|E: -1.0' "$work/AL,O,E.yaml" || fail "no positive ion carrie
 grep -q 'E: 1.0}' "$work/AL,O,E.yaml" || fail "the electron does not carry E 1"
 grep -q 'temperature-ranges: \[300.0, 500.0, 800.0, 1042.0, 1184.0\]' "$work/FE,O.yaml" ||
   fail "Fe(a) is not written with both of its entries' ranges"
+grep -q '^- name: "FE3O4(CR)' "$work/FE,O.yaml" || fail "Fe3O4(cr) is not written"
 [ -s "$work/C,H,O.err" ] || fail "C,H,O: no species left out, though its reactants hold no coefficients"
 
 if [ "$failures" -ne 0 ]; then

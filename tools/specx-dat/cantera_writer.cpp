@@ -37,12 +37,9 @@ bool ranges_of(const CanteraSpecies& species, std::vector<Range>& ranges, std::s
       return false;
     }
     for (const NasaInterval& interval : fields.intervals) {
-      if (!(interval.low < interval.high)) {
-        reason = "its entry " + entry->source_name +
-                 " has a temperature range that runs backwards (" + number_text(interval.low) +
-                 " to " + number_text(interval.high) + " K)";
-        return false;
-      }
+      // A range that ends where it begins or before holds no temperature (the database
+      // has a few, "300 to 298.15 K" before a range from 298.15 K); it is left out.
+      if (!(interval.low < interval.high)) continue;
       Range range{interval.low, interval.high, {}};
       double a[7];
       if (!standard_coefficients(interval, a)) {
@@ -55,6 +52,10 @@ bool ranges_of(const CanteraSpecies& species, std::vector<Range>& ranges, std::s
       range.row[8] = interval.integration[1];
       ranges.push_back(range);
     }
+  }
+  if (ranges.empty()) {
+    reason = "none of its temperature ranges holds a temperature";
+    return false;
   }
   std::stable_sort(ranges.begin(), ranges.end(),
                    [](const Range& a, const Range& b) { return a.low < b.low; });

@@ -24,7 +24,8 @@ struct CanteraSpecies {
 
 // Whether the species' entries can be written as one NASA9 thermo: every entry with
 // temperature intervals, the standard exponents -2..4, and ranges that follow one
-// another without a gap. False with the reason otherwise.
+// another without a gap (a range that ends where it begins or before is left out).
+// False with the reason otherwise.
 bool cantera_writable(const CanteraSpecies& species, std::string& reason);
 
 // The whole file; `source` names the database in each species' note. Every species
