@@ -67,7 +67,11 @@ TEST(Arguments, BadArgumentsGiveStatusTwoAndSayWhatIsWrong) {
       {{"query", "S.DAT", "--elements", "O", "--mode", "A", "--sort", "H"},
        "specx-dat: query: --sort must be name, weight, heat, phase or one of the listed"},
       {{"query", "S.DAT", "--elements", "O", "--mode", "A", "--format", "xml"},
-       "specx-dat: query: --format must be table, solgasmix or csv, not xml"},
+       "specx-dat: query: --format must be table, solgasmix, csv or json, not xml"},
+      {{"show", "S.DAT"}, "specx-dat: show: missing NAME or CODE"},
+      {{"show", "S.DAT", "1", "2"}, "specx-dat: show: extra argument 2"},
+      {{"elements"}, "specx-dat: elements: missing input FILE"},
+      {{"extract", "S.DAT", "--format", "nasa9", "-o", "X"}, "specx-dat: extract: missing --source DB"},
       {{"query", "S.DAT", "--elements", "O", "--mode", "A", "--reverse=yes"},
        "specx-dat: query: --reverse takes no value"},
   };

@@ -19,6 +19,14 @@ const char TOOL_HELP[] =
     "  check FILE                verify a data file: framing, order, names, codes, elements\n"
     "  query FILE --elements LIST --mode A|B [--sort KEY] [--reverse] [--format FORMAT]\n"
     "                            search, sort and export as specx does, for scripts\n"
+    "                            (filters --phase, --no-ions, --name; --format json)\n"
+    "  elements FILE             the element symbols present, with their species counts\n"
+    "  show FILE NAME|CODE [--source DB]\n"
+    "                            one species' record, and its entry in DB\n"
+    "  extract FILE --source DB --format nasa9|cantera -o OUT (--list LIST |\n"
+    "          --elements LIST --mode A|B [--sort KEY] [--reverse]) [--reactants NAMES]\n"
+    "                            the chosen species with their data from DB, for an\n"
+    "                            equilibrium program\n"
     "\n"
     "options:\n"
     "  -h, --help                this text; \"specx-dat COMMAND --help\" for a command\n"
@@ -34,6 +42,8 @@ struct Command {
 const Command COMMANDS[] = {
     {"import-nasa", run_import_nasa}, {"import-csv", run_import_csv}, {"dump", run_dump},
     {"check", run_check},             {"query", run_query},
+    {"elements", run_elements},       {"show", run_show},
+    {"extract", run_extract},
 };
 
 }  // namespace

@@ -23,5 +23,8 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
 int run_dump(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 int run_check(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 int run_query(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int run_extract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int run_elements(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace specx

@@ -13,6 +13,7 @@
 #include "recio/recio.h"
 #include "sort/sort.h"
 #include "specx-dat/command_options.h"
+#include "specx-dat/query_filters.h"
 #include "specx-dat/search_request.h"
 
 namespace specx {
@@ -39,11 +40,18 @@ const char QUERY_HELP[] =
     "                    solgasmix: specx's SOLGASMIX export (both byte for byte as\n"
     "                    specx writes the file, CR LF line ends);\n"
     "                    csv: the species with their whole composition, as dump\n"
-    "                    writes them\n"
+    "                    writes them;\n"
+    "                    json: an array of objects with every field of each species\n"
+    "  --phase CODES     keep the species whose phase, as the phase sort reads it from\n"
+    "                    the name (between the first parentheses), is one of CODES,\n"
+    "                    separated by commas (G,L,CR,CD), matched exactly\n"
+    "  --no-ions         leave out the species with E (electrons) in the composition\n"
+    "  --name PATTERN    keep the names that match the shell pattern (* ? [...])\n"
     "  -h, --help        this text\n"
     "\n"
     "The list holds at most 1800 species, as specx's does; a larger result is cut there\n"
-    "with a message on standard error.\n";
+    "with a message on standard error. The filters apply after the search, sort and\n"
+    "reversal, to that list.\n";
 bool same_header(const SpeciesTable& table, int slot, const SpeciesRecord& record) {
   return std::memcmp(table.name[slot], record.name, NAME_LENGTH) == 0 &&
          table.table_code[slot] == record.table_code &&
@@ -121,6 +129,7 @@ int run_query(const std::vector<std::string>& arguments, std::ostream& out, std:
   int status = EXIT_OK;
   std::vector<OptionSpec> options = SEARCH_OPTIONS;
   options.push_back({"format", 0, true});
+  options.insert(options.end(), FILTER_OPTIONS.begin(), FILTER_OPTIONS.end());
   if (!parse_command(command, QUERY_HELP, arguments, options, parsed, out, err, status)) {
     return status;
   }
@@ -131,14 +140,29 @@ int run_query(const std::vector<std::string>& arguments, std::ostream& out, std:
     return bad_arguments(command, message, err);
   }
   std::string format = parsed.has("format") ? parsed.values["format"] : "table";
-  if (format != "table" && format != "solgasmix" && format != "csv") {
-    return bad_arguments(command, "--format must be table, solgasmix or csv, not " + format, err);
+  if (format != "table" && format != "solgasmix" && format != "csv" && format != "json") {
+    return bad_arguments(command, "--format must be table, solgasmix, csv or json, not " + format,
+                         err);
   }
+  QueryFilters filters;
+  if (!parse_query_filters(parsed, filters, message)) return bad_arguments(command, message, err);
 
   if (!input_file_readable(input, message)) return failure(command, message, err);
   auto table = std::make_unique<SpeciesTable>();
   if (!run_search(command, input, request, *table, err, message)) {
     return failure(command, input + ": " + message, err);
+  }
+  if (filters.any() && !apply_query_filters(*table, input, filters, message)) {
+    reset_machine();
+    return failure(command, message, err);
+  }
+  if (format == "json") {
+    std::string text;
+    bool listed = json_of_list(*table, input, text, message);
+    reset_machine();
+    if (!listed) return failure(command, message, err);
+    out << text;
+    return EXIT_OK;
   }
   if (format == "csv") {
     std::string text;

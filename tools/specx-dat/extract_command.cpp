@@ -1,0 +1,321 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "specx-dat/cantera_writer.h"
+#include "specx-dat/command_options.h"
+#include "specx-dat/commands.h"
+#include "specx-dat/exported_list.h"
+#include "specx-dat/nasa9_writer.h"
+#include "specx-dat/nasa_entry_fields.h"
+#include "specx-dat/search_request.h"
+#include "specx-dat/source_database.h"
+#include "specx-dat/text_output.h"
+
+namespace specx {
+namespace {
+
+const char EXTRACT_HELP[] =
+    "usage: specx-dat extract FILE --source DB --format nasa9|cantera -o OUT\n"
+    "                         (--list LIST | --elements LIST --mode A|B [--sort KEY]\n"
+    "                         [--reverse]) [--reactants NAME,...]\n"
+    "\n"
+    "Writes the chosen species of the data file FILE with their thermodynamic data from\n"
+    "DB, the NASA 9-coefficient database FILE was imported from (a species' table code\n"
+    "is its entry's ordinal in DB). Before writing, every chosen species' entry must\n"
+    "convert to the species' name, composition and molecular weight; otherwise nothing\n"
+    "is written and the first species that differs is named.\n"
+    "\n"
+    "The species:\n"
+    "  --list LIST       a file that specx exported: the table layout (\"SPECIES,MW,HF\",\n"
+    "                    by its KCODE column) or the SOLGASMIX layout (by name)\n"
+    "  --elements LIST --mode A|B [--sort KEY] [--reverse]\n"
+    "                    specx's search and sort, as query runs them\n"
+    "  --reactants NAME,...\n"
+    "                    entries of DB's reactant section, by their names in DB; with\n"
+    "                    --mode B every reactant entry made only of the listed elements\n"
+    "                    is written as well\n"
+    "\n"
+    "Formats:\n"
+    "  nasa9     a database in the NASA 9-coefficient format: DB's header lines, the\n"
+    "            chosen entries as they stand in list order, END PRODUCTS, the reactant\n"
+    "            entries, END REACTANTS. A name that DB gives in several entries (further\n"
+    "            temperature ranges) is written with all of them; a chosen entry of DB's\n"
+    "            reactant section stays in the reactant section.\n"
+    "  cantera   a Cantera YAML input file: every species with its composition (E for\n"
+    "            electrons) and NASA9 thermo, an ideal-gas phase of the gases. A species\n"
+    "            whose entries hold no coefficients (an enthalpy at one temperature only)\n"
+    "            is left out, with a message on standard error.\n"
+    "\n"
+    "options:\n"
+    "  --source DB       the database (required)\n"
+    "  --format FORMAT   nasa9 or cantera (required)\n"
+    "  -o, --output OUT  the file to write (required); replaced only once complete,\n"
+    "                    never one of the inputs\n"
+    "  -h, --help        this text\n";
+
+// One species to write: its record (none for an entry named by --reactants) and every
+// entry of its name.
+struct Chosen {
+  const SpeciesRecord* record = nullptr;
+  std::vector<const NasaEntry*> entries;
+};
+
+std::vector<std::string> comma_list(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+bool chosen_from_list(const std::string& list_path, const std::vector<SpeciesRecord>& species,
+                      std::vector<const SpeciesRecord*>& chosen, std::string& message) {
+  std::string text;
+  if (!read_text_file(list_path, text, message)) return false;
+  ExportedList list;
+  if (!read_exported_list(text, list, message)) {
+    message = list_path + ": " + message;
+    return false;
+  }
+  for (const ListedSpecies& listed : list.species) {
+    const SpeciesRecord* found = nullptr;
+    for (const SpeciesRecord& one : species) {
+      if (listed.coded ? one.table_code == listed.table_code
+                       : trimmed_name(one.name) == listed.name) {
+        found = &one;
+        break;
+      }
+    }
+    const std::string at = list_path + ":" + std::to_string(listed.line) + ": ";
+    if (found == nullptr) {
+      message = at + (listed.coded ? "no species has the table code " +
+                                         std::to_string(listed.table_code)
+                                   : "no species is named " + listed.name);
+      return false;
+    }
+    if (trimmed_name(found->name) != listed.name) {
+      message = at + "the table code " + std::to_string(listed.table_code) + " is " +
+                trimmed_name(found->name) + " in the data file, not " + listed.name;
+      return false;
+    }
+    chosen.push_back(found);
+  }
+  return true;
+}
+
+bool chosen_from_search(const std::string& input, const SearchRequest& request,
+                        const std::vector<SpeciesRecord>& species,
+                        std::vector<const SpeciesRecord*>& chosen, std::ostream& err,
+                        std::string& message) {
+  auto table = std::make_unique<SpeciesTable>();
+  bool searched = run_search("extract", input, request, *table, err, message);
+  reset_machine();
+  if (!searched) {
+    message = input + ": " + message;
+    return false;
+  }
+  std::map<std::string, const SpeciesRecord*> by_name;
+  for (const SpeciesRecord& one : species) by_name[std::string(one.name, NAME_LENGTH)] = &one;
+  for (int position = 1; position <= table->count; ++position) {
+    auto found = by_name.find(std::string(table->name[table->order[position]], NAME_LENGTH));
+    if (found == by_name.end()) {
+      message = input + ": the file changed while it was read";
+      return false;
+    }
+    chosen.push_back(found->second);
+  }
+  return true;
+}
+
+bool made_only_of(const NasaEntry& entry, const SearchRequest& request) {
+  NasaEntryFields fields;
+  std::string reason;
+  if (!read_entry_fields(entry, fields, reason) || fields.elements.empty()) return false;
+  for (const ElementAmount& element : fields.elements) {
+    bool listed = false;
+    for (int j = 1; j <= request.element_count; ++j) {
+      std::string symbol(request.elements.symbol[j], SYMBOL_LENGTH);
+      if (symbol[1] == ' ') symbol.pop_back();
+      if (symbol == element.symbol) listed = true;
+    }
+    if (!listed) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_extract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const char* command = "extract";
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  std::vector<OptionSpec> options = SEARCH_OPTIONS;
+  options.insert(options.end(), {{"source", 0, true},
+                                 {"format", 0, true},
+                                 {"output", 'o', true},
+                                 {"list", 0, true},
+                                 {"reactants", 0, true}});
+  if (!parse_command(command, EXTRACT_HELP, arguments, options, parsed, out, err, status)) {
+    return status;
+  }
+  const std::string& input = parsed.positional[0];
+  if (!parsed.has("source")) return bad_arguments(command, "missing --source DB", err);
+  if (!parsed.has("format")) return bad_arguments(command, "missing --format nasa9|cantera", err);
+  const std::string format = parsed.values["format"];
+  if (format != "nasa9" && format != "cantera") {
+    return bad_arguments(command, "--format must be nasa9 or cantera, not " + format, err);
+  }
+  if (!parsed.has("output")) return bad_arguments(command, "missing -o OUT", err);
+  const bool from_list = parsed.has("list");
+  if (from_list == parsed.has("elements")) {
+    return bad_arguments(command, "give either --list FILE or --elements LIST", err);
+  }
+  SearchRequest request;
+  std::string message;
+  if (from_list) {
+    for (const char* search_option : {"mode", "sort", "reverse"}) {
+      if (parsed.has(search_option)) {
+        return bad_arguments(command, std::string("--") + search_option + " goes with --elements",
+                             err);
+      }
+    }
+  } else if (!parse_search_request(parsed, request, message)) {
+    return bad_arguments(command, message, err);
+  }
+  std::vector<std::string> reactant_names;
+  if (parsed.has("reactants")) {
+    reactant_names = comma_list(parsed.values["reactants"]);
+    for (const std::string& name : reactant_names) {
+      if (name.empty()) return bad_arguments(command, "--reactants: an empty name", err);
+    }
+  }
+  const std::string& source_path = parsed.values["source"];
+  const std::string& output = parsed.values["output"];
+  std::vector<std::string> inputs = {input, source_path};
+  if (from_list) inputs.push_back(parsed.values["list"]);
+  if (!output_differs_from_inputs(output, inputs, message)) return failure(command, message, err);
+
+  // The chosen species, in list order.
+  DataFileContents contents;
+  if (!read_input_file(command, input, contents, err, status)) return status;
+  if (contents.stop != ReadStop::None) {
+    return failure(command, input + ": " + contents.report, err);
+  }
+  std::vector<const SpeciesRecord*> records;
+  bool chosen_read =
+      from_list ? chosen_from_list(parsed.values["list"], contents.species, records, message)
+                : chosen_from_search(input, request, contents.species, records, err, message);
+  if (!chosen_read) return failure(command, message, err);
+
+  SourceDatabase database;
+  if (!read_source_database(source_path, database, message)) {
+    return failure(command, message, err);
+  }
+  for (const SpeciesRecord* record : records) {
+    if (!record_matches_source(database, *record, message)) {
+      return failure(command,
+                     source_path + " is not the database " + input + " was made from: " + message +
+                         "; nothing written",
+                     err);
+    }
+  }
+
+  // Every chosen species with all the entries of its name; an entry is written once.
+  std::vector<Chosen> products;
+  std::vector<Chosen> reactants;
+  std::set<long> written;
+  auto choose = [&](const SpeciesRecord* record, const NasaEntry& entry) {
+    if (written.count(entry.ordinal) != 0) return;
+    Chosen one;
+    one.record = record;
+    one.entries = entries_of_name(database, entry);
+    for (const NasaEntry* each : one.entries) written.insert(each->ordinal);
+    (entry.reactant ? reactants : products).push_back(one);
+  };
+  for (const SpeciesRecord* record : records) {
+    choose(record, *entry_with_code(database, record->table_code));
+  }
+  for (const std::string& name : reactant_names) {
+    const NasaEntry* found = nullptr;
+    for (const NasaEntry& entry : database.source.entries) {
+      if (found == nullptr && entry.reactant && entry.source_name == name) found = &entry;
+    }
+    if (found == nullptr) {
+      return failure(command,
+                     "--reactants: " + source_path + " has no reactant entry named " + name +
+                         "; nothing written",
+                     err);
+    }
+    choose(nullptr, *found);
+  }
+  if (!from_list && request.mode == SearchMode::B) {
+    for (const NasaEntry& entry : database.source.entries) {
+      if (entry.reactant && made_only_of(entry, request)) choose(nullptr, entry);
+    }
+  }
+  if (products.empty() && reactants.empty()) {
+    return failure(command, "no species chosen; nothing written", err);
+  }
+
+  std::string text;
+  if (format == "nasa9") {
+    std::vector<const NasaEntry*> product_entries;
+    std::vector<const NasaEntry*> reactant_entries;
+    for (const Chosen& one : products) {
+      product_entries.insert(product_entries.end(), one.entries.begin(), one.entries.end());
+    }
+    for (const Chosen& one : reactants) {
+      reactant_entries.insert(reactant_entries.end(), one.entries.begin(), one.entries.end());
+    }
+    text = nasa9_text(database.source, product_entries, reactant_entries);
+  } else {
+    std::vector<CanteraSpecies> species;
+    std::string label = source_path.substr(source_path.rfind('/') + 1);
+    for (int section = 0; section < 2; ++section) {
+      for (const Chosen& one : section == 0 ? products : reactants) {
+        const NasaEntry& entry = *one.entries.front();
+        CanteraSpecies written_species;
+        NasaEntryFields fields;
+        read_entry_fields(entry, fields, message);
+        if (one.record != nullptr) {
+          written_species.name = trimmed_name(one.record->name);
+          for (int k = 0; k < one.record->element_count && k < MAX_ELEMENTS; ++k) {
+            std::string symbol(one.record->symbols[k], SYMBOL_LENGTH);
+            if (symbol[1] == ' ') symbol.pop_back();
+            // The count as the record's float reads, not its binary expansion.
+            written_species.elements.push_back(
+                {symbol, std::strtod(float_text(one.record->moles[k]).c_str(), nullptr)});
+          }
+        } else {
+          written_species.name = entry.source_name;
+          written_species.elements = fields.elements;
+        }
+        written_species.entries = one.entries;
+        written_species.table_code = nasa_table_code(entry.ordinal);
+        written_species.in_gas_phase = section == 0 && fields.phase_flag == 0;
+        std::string reason;
+        if (!cantera_writable(written_species, reason)) {
+          err << "specx-dat: extract: " << written_species.name << " left out: " << reason
+              << "\n";
+          continue;
+        }
+        species.push_back(written_species);
+      }
+    }
+    if (species.empty()) {
+      return failure(command, "none of the chosen species can be written; nothing written", err);
+    }
+    text = cantera_text(label, species);
+  }
+  if (!write_text_file_safely(output, text, message)) return failure(command, message, err);
+  return EXIT_OK;
+}
+
+}  // namespace specx

@@ -1,0 +1,186 @@
+#include "specx-dat/query_filters.h"
+
+#include <fnmatch.h>
+
+#include <cstring>
+
+#include "specx-dat/data_files.h"
+#include "specx-dat/species_csv.h"
+#include "term/cp437.h"
+
+namespace specx {
+
+const std::vector<OptionSpec> FILTER_OPTIONS = {
+    {"phase", 0, true}, {"no-ions", 0, false}, {"name", 0, true}};
+
+namespace {
+
+bool same_species(const SpeciesTable& table, int slot, const SpeciesRecord& record) {
+  return std::memcmp(table.name[slot], record.name, NAME_LENGTH) == 0 &&
+         table.table_code[slot] == record.table_code;
+}
+
+// The data file's record of every slot 1..count; the slots stand in file order, so one
+// forward walk pairs them.
+bool records_of_slots(const SpeciesTable& table, const std::string& input,
+                      DataFileContents& contents, std::vector<const SpeciesRecord*>& by_slot,
+                      std::string& message) {
+  contents = read_data_file(file_path_for_reader(input));
+  if (contents.stop != ReadStop::None) {
+    message = input + ": " + contents.report;
+    return false;
+  }
+  by_slot.assign(static_cast<size_t>(table.count) + 1, nullptr);
+  size_t next = 0;
+  for (int slot = 1; slot <= table.count; ++slot) {
+    while (next < contents.species.size() && !same_species(table, slot, contents.species[next])) {
+      ++next;
+    }
+    if (next == contents.species.size()) {
+      message = input + ": the file changed while it was read";
+      return false;
+    }
+    by_slot[static_cast<size_t>(slot)] = &contents.species[next++];
+  }
+  return true;
+}
+
+bool passes(const SpeciesRecord& record, const QueryFilters& filters) {
+  if (filters.by_phase) {
+    const std::string phase = phase_text(record.name);
+    bool listed = false;
+    for (const std::string& code : filters.phases) listed = listed || code == phase;
+    if (!listed) return false;
+  }
+  if (filters.no_ions) {
+    for (int k = 0; k < record.element_count && k < MAX_ELEMENTS; ++k) {
+      if (record.symbols[k][0] == 'E' && record.symbols[k][1] == ' ') return false;
+    }
+  }
+  if (filters.by_name &&
+      ::fnmatch(filters.name_pattern.c_str(), trimmed_name(record.name).c_str(), 0) != 0) {
+    return false;
+  }
+  return true;
+}
+
+void move_slot(SpeciesTable& table, int from, int to) {
+  std::memcpy(table.name[to], table.name[from], NAME_LENGTH);
+  std::memcpy(table.element_moles[to], table.element_moles[from], sizeof table.element_moles[0]);
+  table.molecular_weight[to] = table.molecular_weight[from];
+  table.heat_of_formation[to] = table.heat_of_formation[from];
+  table.table_code[to] = table.table_code[from];
+}
+
+std::string json_string(const std::string& bytes) {
+  std::string utf8 = cp437_to_utf8(bytes.data(), static_cast<int>(bytes.size()));
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// JSON has no infinity or NaN: such a value is written null.
+std::string json_number(float value) {
+  std::string text = float_text(value);
+  if (text == "inf" || text == "-inf" || text == "nan" || text == "-nan") return "null";
+  return text;
+}
+
+}  // namespace
+
+std::string phase_text(const char* name) {
+  int open = 0;
+  while (open < NAME_LENGTH && name[open] != '(') ++open;
+  if (open >= NAME_LENGTH) return "";
+  int close = open + 1;
+  while (close < NAME_LENGTH && name[close] != ')') ++close;
+  if (close >= NAME_LENGTH) return "";
+  std::string text(name + open + 1, static_cast<size_t>(close - open - 1));
+  text.erase(text.find_last_not_of(' ') == std::string::npos ? 0
+                                                             : text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, std::string& error) {
+  if (parsed.has("phase")) {
+    filters.by_phase = true;
+    const std::string& list = parsed.values.at("phase");
+    size_t start = 0;
+    for (;;) {
+      size_t comma = list.find(',', start);
+      std::string code = list.substr(start, comma == std::string::npos ? comma : comma - start);
+      if (code.empty()) {
+        error = "--phase: an empty phase code";
+        return false;
+      }
+      filters.phases.push_back(code);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  filters.no_ions = parsed.has("no-ions");
+  if (parsed.has("name")) {
+    filters.by_name = true;
+    filters.name_pattern = parsed.values.at("name");
+  }
+  return true;
+}
+
+bool apply_query_filters(SpeciesTable& table, const std::string& input,
+                         const QueryFilters& filters, std::string& message) {
+  DataFileContents contents;
+  std::vector<const SpeciesRecord*> by_slot;
+  if (!records_of_slots(table, input, contents, by_slot, message)) return false;
+  std::vector<int16_t> new_slot(static_cast<size_t>(table.count) + 1, 0);
+  int16_t kept = 0;
+  for (int slot = 1; slot <= table.count; ++slot) {
+    if (!passes(*by_slot[static_cast<size_t>(slot)], filters)) continue;
+    new_slot[static_cast<size_t>(slot)] = ++kept;
+    if (kept != slot) move_slot(table, slot, kept);
+  }
+  int16_t positions = 0;
+  for (int position = 1; position <= table.count; ++position) {
+    int16_t slot = new_slot[static_cast<size_t>(table.order[position])];
+    if (slot != 0) table.order[++positions] = slot;
+  }
+  table.count = kept;
+  return true;
+}
+
+bool json_of_list(const SpeciesTable& table, const std::string& input, std::string& text,
+                  std::string& message) {
+  DataFileContents contents;
+  std::vector<const SpeciesRecord*> by_slot;
+  if (!records_of_slots(table, input, contents, by_slot, message)) return false;
+  text = "[";
+  for (int position = 1; position <= table.count; ++position) {
+    const SpeciesRecord& record = *by_slot[static_cast<size_t>(table.order[position])];
+    text += position == 1 ? "\n" : ",\n";
+    text += "  {\"name\": " + json_string(trimmed_name(record.name)) +
+            ", \"table_code\": " + std::to_string(record.table_code) +
+            ", \"molecular_weight\": " + json_number(record.molecular_weight) +
+            ", \"heat_of_formation\": " + json_number(record.heat_of_formation) +
+            ", \"phase\": " + json_string(phase_text(record.name)) + ", \"elements\": {";
+    for (int k = 0; k < record.element_count && k < MAX_ELEMENTS; ++k) {
+      std::string symbol(record.symbols[k], SYMBOL_LENGTH);
+      if (symbol[1] == ' ') symbol.pop_back();
+      text += (k > 0 ? ", " : "") + json_string(symbol) + ": " + json_number(record.moles[k]);
+    }
+    text += "}}";
+  }
+  text += table.count > 0 ? "\n]\n" : "]\n";
+  return true;
+}
+
+}  // namespace specx

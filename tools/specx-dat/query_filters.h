@@ -1,0 +1,45 @@
+// The filters of `query`, applied to the list after the search, sort and reversal:
+// --phase CODES (the phase text that the phase rank reads from a name: between the
+// first "(" and the first ")" after it), --no-ions (no E in the composition), --name
+// PATTERN (shell-style, on the name without its padding); and the list as JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+#include "specx-dat/command_options.h"
+
+namespace specx {
+
+struct QueryFilters {
+  bool by_phase = false;
+  std::vector<std::string> phases;
+  bool no_ions = false;
+  bool by_name = false;
+  std::string name_pattern;
+
+  bool any() const { return by_phase || no_ions || by_name; }
+};
+
+// The options above, for the command's option list.
+extern const std::vector<OptionSpec> FILTER_OPTIONS;
+
+bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, std::string& error);
+
+// The phase text of a 29-character name, without trailing blanks ("" for none).
+std::string phase_text(const char* name);
+
+// Keeps the listed species that pass, in list order; the kept slots move down so that
+// slots 1..count stay in file order. Reads the compositions from the data file
+// `input`; false with a message when it cannot.
+bool apply_query_filters(SpeciesTable& table, const std::string& input,
+                         const QueryFilters& filters, std::string& message);
+
+// The listed species, in list order, as a JSON array of objects: name, table_code,
+// molecular_weight, heat_of_formation, phase (the phase text), elements (an object of
+// symbol and moles, in the file's order).
+bool json_of_list(const SpeciesTable& table, const std::string& input, std::string& text,
+                  std::string& message);
+
+}  // namespace specx

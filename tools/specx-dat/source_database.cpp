@@ -1,0 +1,108 @@
+#include "specx-dat/source_database.h"
+
+#include <cstring>
+
+#include "specx-dat/data_files.h"
+#include "specx-dat/species_csv.h"
+
+namespace specx {
+namespace {
+
+std::string composition_text(const SpeciesRecord& record) {
+  std::string text;
+  for (int k = 0; k < record.element_count && k < MAX_ELEMENTS; ++k) {
+    if (!text.empty()) text += " ";
+    std::string symbol(record.symbols[k], SYMBOL_LENGTH);
+    if (symbol[1] == ' ') symbol.pop_back();
+    text += symbol + " " + float_text(record.moles[k]);
+  }
+  return text;
+}
+
+bool same_composition(const SpeciesRecord& a, const SpeciesRecord& b) {
+  if (a.element_count != b.element_count) return false;
+  for (int k = 0; k < a.element_count && k < MAX_ELEMENTS; ++k) {
+    if (std::memcmp(a.symbols[k], b.symbols[k], SYMBOL_LENGTH) != 0 ||
+        std::memcmp(&a.moles[k], &b.moles[k], sizeof(float)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_source_database(const std::string& path, SourceDatabase& database,
+                          std::string& message) {
+  std::string text;
+  if (!read_text_file(path, text, message)) return false;
+  database.path = path;
+  database.source = read_nasa_entries(text);
+  if (database.source.entries.empty()) {
+    message = path + ": no entry of a NASA 9-coefficient database";
+    return false;
+  }
+  database.imported = import_nasa_text(text);
+  return true;
+}
+
+const NasaEntry* entry_with_code(const SourceDatabase& database, int16_t code) {
+  const NasaEntry* found = nullptr;
+  for (const NasaEntry& entry : database.source.entries) {
+    if (nasa_table_code(entry.ordinal) != code) continue;
+    if (found != nullptr) return nullptr;
+    found = &entry;
+  }
+  return found;
+}
+
+std::vector<const NasaEntry*> entries_of_name(const SourceDatabase& database,
+                                              const NasaEntry& entry) {
+  std::vector<const NasaEntry*> entries;
+  for (const NasaEntry& other : database.source.entries) {
+    if (other.reactant == entry.reactant && other.source_name == entry.source_name) {
+      entries.push_back(&other);
+    }
+  }
+  return entries;
+}
+
+bool record_matches_source(const SourceDatabase& database, const SpeciesRecord& record,
+                           std::string& message) {
+  const std::string name = trimmed_name(record.name);
+  const std::string which = "species " + name + " (table code " +
+                            std::to_string(record.table_code) + ")";
+  const SpeciesRecord* converted = nullptr;
+  int with_code = 0;
+  for (const SpeciesRecord& one : database.imported.species) {
+    if (one.table_code == record.table_code) {
+      converted = &one;
+      ++with_code;
+    }
+  }
+  if (with_code != 1 || entry_with_code(database, record.table_code) == nullptr) {
+    message = which + ": " + database.path +
+              (with_code == 0 ? " has no entry that converts to this table code"
+                              : " has several entries of this table code");
+    return false;
+  }
+  if (std::memcmp(converted->name, record.name, NAME_LENGTH) != 0) {
+    message = which + ": its entry in " + database.path + " converts to " +
+              trimmed_name(converted->name);
+    return false;
+  }
+  if (!same_composition(*converted, record)) {
+    message = which + ": its entry in " + database.path + " has the composition " +
+              composition_text(*converted) + ", the record " + composition_text(record);
+    return false;
+  }
+  if (std::memcmp(&converted->molecular_weight, &record.molecular_weight, sizeof(float)) != 0) {
+    message = which + ": its entry in " + database.path + " has the molecular weight " +
+              float_text(converted->molecular_weight) + ", the record " +
+              float_text(record.molecular_weight);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace specx

@@ -1,0 +1,22 @@
+// Text outputs of the tool's commands: a whole output is made in memory first, then
+// written in one go, so that a failure leaves nothing behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace specx {
+
+// False with a message when `output` is the same file as one of `inputs` (the same
+// device and inode, whatever path leads to it); a missing output is never an input.
+bool output_differs_from_inputs(const std::string& output, const std::vector<std::string>& inputs,
+                                std::string& message);
+
+// Writes `text` as the file at `path`. A regular file (or a new one) is written beside
+// the target and renamed onto it once complete, keeping an existing file's mode; a
+// device or pipe is written in place. False with a message on any failure, the old
+// file then left as it was.
+bool write_text_file_safely(const std::string& path, const std::string& text,
+                            std::string& message);
+
+}  // namespace specx
