@@ -99,9 +99,9 @@ const std::string DATABASE =
     "END PRODUCTS\r\n" + entry("JP-X", 0, {{"C", 1}, {"H", 1.95}}, 1, 13.9762, -24717.7) +  // 11
     entry("LongFuel", 0, {{"C", 10.25}, {"H", 19.75}, {"N", 1.25}, {"O", 0.75}, {"S", 0.05}}, 1,
           150.0, -300000.0) +  // 12
-    // 13: the columns of the third pair have slipped one place to the left.
+    // 13: a number of the element pairs stands one column to the left, with a blank after it.
     "Shifted           Made up for a test.\r\n"
-    " 0 t 1/24 C   4.00H  10.00O   1.00   0.00     0.00 1   74.1216000    -251140.000\r\n" +
+    " 0 t 1/24 C   3.00H   8.00O   1.00   0.00     0.00 1   60.0950000    -302600.000\r\n" +
     interval_records(0) +
     "END REACTANTS\r\n"
     "This line after the end is not read.\r\n";
@@ -110,8 +110,9 @@ TEST(NasaImport, ConvertsEveryRegularEntryInNameOrder) {
   NasaImport imported = import_nasa_text(DATABASE);
   EXPECT_EQ(imported.entries, 13);
   const std::vector<std::string> expected = {
-      "AL1O4+(G)",   "AL3O4(CR)",    "AL3O4(CR)2",    "AL3O4(G)", "AL3O4(L)",
-      "C1H1.95(CD)", "C2CL1H3O1(G)", "C2CL1H3O1(G)2", "E-(G)",    "FE0.5O1(CR)",
+      "AL1O4+(G)",    "AL3O4(CR)A",     "AL3O4(CR)B",     "AL3O4(G)",
+      "AL3O4(L)",     "C1H1.95(CD)",    "C2CL1H3O1(G)X",  "C2CL1H3O1(G)Y",
+      "C3H8O1(CD)",   "E-(G)",          "FE0.5O1(CR)",    "LONGFUEL(CD)",
   };
   EXPECT_EQ(names_of(imported), expected);
 }
@@ -138,8 +139,8 @@ TEST(NasaImport, RecordsHoldTheSourceValuesWithTheHeatInKilojoules) {
   EXPECT_EQ(ion->moles[2], -1.0f);
 
   // Codes count every entry of the source, the skipped ones too.
-  EXPECT_EQ(find(imported, "C2CL1H3O1(G)2")->table_code, 4);
-  EXPECT_EQ(find(imported, "AL3O4(CR)2")->table_code, 7);
+  EXPECT_EQ(find(imported, "C2CL1H3O1(G)Y")->table_code, 4);
+  EXPECT_EQ(find(imported, "AL3O4(CR)B")->table_code, 7);
   const SpeciesRecord* fuel = find(imported, "C1H1.95(CD)");
   ASSERT_NE(fuel, nullptr);
   EXPECT_EQ(fuel->table_code, 11);
@@ -149,19 +150,11 @@ TEST(NasaImport, RecordsHoldTheSourceValuesWithTheHeatInKilojoules) {
 
 TEST(NasaImport, ListsWhatItSkipsWithLineAndReason) {
   NasaImport imported = import_nasa_text(DATABASE);
-  ASSERT_EQ(imported.skipped.size(), 3u);
+  ASSERT_EQ(imported.skipped.size(), 1u);
 
   EXPECT_EQ(imported.skipped[0].source_name, "AL3O4(b)");
   EXPECT_NE(imported.skipped[0].reason.find("name used before, at line"), std::string::npos)
       << imported.skipped[0].reason;
-
-  EXPECT_EQ(imported.skipped[1].source_name, "LongFuel");
-  EXPECT_EQ(imported.skipped[1].reason,
-            "name C10.25H19.75N1.25O0.75S0.05(CD) needs 31 characters, more than 29");
-
-  EXPECT_EQ(imported.skipped[2].source_name, "Shifted");
-  EXPECT_NE(imported.skipped[2].reason.find("irregular record"), std::string::npos);
-  EXPECT_NE(imported.skipped[2].reason.find("columns 37-42"), std::string::npos);
 
   // Line numbers point at the name records.
   std::vector<std::string> lines;
@@ -190,8 +183,20 @@ TEST(NasaImport, IrregularFieldsAreReportedNotGuessed) {
        "phase flag"},
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0        0.0000      10000.000",
        "molecular weight"},
-      {" 0 t 1/24 AL  1.00O   1.0     0.00    0.00    0.00 0   42.9809000      10000.000",
-       "columns 21-26"},
+      {" 0 t 1/24 AL  1.00O   1.0  5  0.00    0.00    0.00 0   42.9809000      10000.000",
+       "columns 27-28"},  // a digit of O's count in the next pair's symbol columns
+      {" 0 t 1/24 AL  1.00O      1    0.00    0.00    0.00 0   42.9809000      10000.000",
+       "columns 21-26"},  // no decimal point: F6.2 would read it as 0.01
+      {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0   26.9815000          10000",
+       "heat of formation"},
+      {" 0 t 1/24 AL9.E+99    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
+       "out of range"},
+      {" 0 t 1/24 AL1.E-99    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
+       "count 0"},  // no 32-bit float holds it
+      {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0      1.0E+39      10000.000",
+       "out of range"},
+      {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0   26.9815000       1.0E+300",
+       "out of range"},
       {" 0 t 1/24 AL  1.00AL  1.00    0.00    0.00    0.00 0   53.9630000      10000.000",
        "given twice"},
       {" 0 t 1/24     1.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
