@@ -382,7 +382,7 @@ TEST(NasaImport, AFormulaThatDoesNotFitGivesTheDatabasesName) {
       " 0 g 9/95 N 1.5612O .41988AR.00931C .00044  .00000 0   28.9650000       -125.000";
   std::string condensed_air = air;
   condensed_air[51] = '1';
-  // 26 characters of formula: (G) fits, (G)2 does not.
+  // 26 characters of formula: (G) fits, (G)2 does not, so the second takes its own name.
   const std::vector<Element> fuel = {{"C", 10.25}, {"H", 2.25}, {"N", 1.25}, {"O", 1.25}, {"S", 1.75}};
   const std::string text = raw_entry("Air", air) +                                 // 1
                            entry("FuelA", 1, fuel, 0, 60.0, 1000.0) +              // 4
@@ -391,12 +391,12 @@ TEST(NasaImport, AFormulaThatDoesNotFitGivesTheDatabasesName) {
                            raw_entry("(((", condensed_air);                        // 17
   NasaImport imported = import_nasa_text(text);
   EXPECT_EQ(names_of(imported),
-            (std::vector<std::string>{"AIR(G)", "C10.25H2.25N1.25O1.25S1.75(G)", "FUELB(G)2",
+            (std::vector<std::string>{"AIR(G)", "C10.25H2.25N1.25O1.25S1.75(G)", "FUELB(G)",
                                       "MIXTURE(CD)"}));
   const SpeciesRecord* found = find(imported, "AIR(G)");
   ASSERT_EQ(found->element_count, 4);
   EXPECT_EQ(found->moles[1], 0.41988f);
-  EXPECT_EQ(find(imported, "FUELB(G)2")->heat_of_formation, 2.0f);
+  EXPECT_EQ(find(imported, "FUELB(G)")->heat_of_formation, 2.0f);
   EXPECT_EQ(skipped_lines(imported),
             (std::vector<std::string>{
                 "17 (((: name AR0.00931C0.00044N1.5612O0.41988(CD) does not fit 29 characters, "

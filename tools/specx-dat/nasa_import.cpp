@@ -369,14 +369,43 @@ struct Converted {
 
 bool fits(const std::string& name) { return name.size() <= static_cast<size_t>(NAME_LENGTH); }
 
-// The database's name as the base of a name with the given suffix, cut to fit; empty
-// where the database's name holds nothing a name can.
-std::string fallback_name(const Converted& entry, const std::string& suffix) {
+// The database's name with the phase, as the base of a name, leaving room for a number of
+// `digits`; empty where the database's name holds nothing a name can.
+std::string fallback_base(const Converted& entry, size_t digits) {
   std::string base = source_name_base(entry.source_name, entry.inert);
   if (base.empty()) return "";
-  const size_t room = static_cast<size_t>(NAME_LENGTH) - entry.phase.size() - 2 - suffix.size();
+  const size_t room = static_cast<size_t>(NAME_LENGTH) - entry.phase.size() - 2 - digits;
   if (base.size() > room) base.resize(room);
-  return species_name(base, entry.phase, 0) + suffix;
+  return species_name(base, entry.phase, 0);
+}
+
+// Names for species grouped by base name: the base alone where no other species has it;
+// otherwise each with its own label where the label is its alone and fits, or with its
+// number among them in source order (none for the first). Empty where that does not fit.
+std::vector<std::string> names_in_groups(const std::vector<Converted>& converted,
+                                         const std::vector<std::string>& bases) {
+  std::map<std::string, std::vector<size_t>> sharing;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (!bases[i].empty()) sharing[bases[i]].push_back(i);
+  }
+  std::vector<std::string> names(converted.size());
+  for (const auto& [base, members] : sharing) {
+    std::map<std::string, int> label_uses;
+    for (size_t i : members) ++label_uses[converted[i].label];
+    for (size_t k = 0; k < members.size(); ++k) {
+      const Converted& entry = converted[members[k]];
+      std::string name = base;
+      if (members.size() > 1) {
+        if (!entry.label.empty() && label_uses[entry.label] == 1 && fits(base + entry.label)) {
+          name = base + entry.label;
+        } else if (k > 0) {
+          name = base + std::to_string(k + 1);
+        }
+      }
+      if (fits(name)) names[members[k]] = name;
+    }
+  }
+  return names;
 }
 
 bool name_order(const SpeciesRecord& a, const SpeciesRecord& b) {
@@ -539,38 +568,27 @@ NasaImport import_nasa_text(const std::string& text) {
     converted.push_back(entry);
   }
 
-  // The name: formula and phase, or the database's name where the formula does not fit.
-  // Species of the same name are told apart by the database's label where it is theirs
-  // alone and fits, otherwise by their number in source order (none for the first).
-  std::vector<std::string> base_names(converted.size());
-  std::map<std::string, std::vector<size_t>> sharing;
+  // The name: formula and phase, or the database's name where that does not fit (with the
+  // number it may need). A base name ends at its first ')' and what follows holds no
+  // parenthesis, so names of different bases never meet.
+  const size_t digits = std::to_string(converted.size()).size();
+  std::vector<std::string> bases(converted.size());
   for (size_t i = 0; i < converted.size(); ++i) {
     const Converted& entry = converted[i];
-    std::string name = species_name(entry.formula, entry.phase, 0);
-    if (entry.formula.empty() || !fits(name)) name = fallback_name(entry, "");
-    base_names[i] = name;
-    sharing[name].push_back(i);
+    bases[i] = species_name(entry.formula, entry.phase, 0);
+    if (entry.formula.empty() || !fits(bases[i])) bases[i] = fallback_base(entry, digits);
   }
-  std::vector<std::string> names(converted.size());
-  for (const auto& [base_name, members] : sharing) {
-    std::map<std::string, int> label_uses;
-    for (size_t i : members) ++label_uses[converted[i].label];
-    for (size_t k = 0; k < members.size(); ++k) {
-      const Converted& entry = converted[members[k]];
-      std::string& name = names[members[k]];
-      if (members.size() == 1) {
-        name = base_name;
-        continue;
-      }
-      if (!entry.label.empty() && label_uses[entry.label] == 1 &&
-          fits(base_name + entry.label)) {
-        name = base_name + entry.label;
-        continue;
-      }
-      const std::string number = k == 0 ? "" : std::to_string(k + 1);
-      name = fits(base_name + number) ? base_name + number : fallback_name(entry, number);
+  std::vector<std::string> names = names_in_groups(converted, bases);
+  // A formula whose number does not fit gives way to the database's name; the others of
+  // its formula keep their names or move up a number.
+  bool moved = false;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (names[i].empty() && !bases[i].empty() && bases[i] != fallback_base(converted[i], digits)) {
+      bases[i] = fallback_base(converted[i], digits);
+      moved = true;
     }
   }
+  if (moved) names = names_in_groups(converted, bases);
 
   std::map<std::string, int> line_of_name;
   for (size_t i = 0; i < converted.size(); ++i) {
