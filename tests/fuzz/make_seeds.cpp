@@ -282,6 +282,72 @@ void layout_seeds() {
   }
 }
 
+// ---- NASA databases --------------------------------------------------------------------
+// A first byte 0 takes the rest as the text of a database; 1 as made-up entries of ten
+// bytes each (build_entries in nasa_text_fuzz.cpp: name, intervals/temperature/phase,
+// element count/weight/heat, five elements, two spare bytes).
+
+std::string nasa_entry(const std::string& name, const std::string& second, int intervals,
+                       const char* temperature = "    298.150") {
+  std::string text = name + " Made up.\r\n" + second + "\r\n";
+  if (intervals == 0) {
+    return text + temperature +
+           "      0.0000  0.0  0.0  0.0  0.0  0.0  0.0  0.0  0.0            0.000\r\n";
+  }
+  for (int k = 0; k < intervals; ++k) {
+    text += "    200.000   1000.0007 -2.0 -1.0  0.0  1.0  2.0  3.0  4.0  0.0         8680.104\r\n";
+    text += "-3.400000000D+04 4.800000000D+02 1.100000000D+00 4.300000000D-03-6.800000000D-07\r\n";
+    text += "-2.000000000D-09 1.000000000D-12                -1.000000000D+03 1.800000000D+01\r\n";
+  }
+  return text;
+}
+
+void nasa_text_seeds() {
+  const std::string header =
+      "! made up\r\nthermo\r\n    200.00   1000.00   6000.00  20000.   1/1/2026\r\n";
+  const std::string regular =
+      nasa_entry("AlO2-", " 2 f 1/26 AL  1.00O   2.00E   1.00    0.00    0.00 0   58.9810000    -100000.000", 2) +
+      nasa_entry("Fe(a)", " 1 f 1/26 FE  1.00    0.00    0.00    0.00    0.00 1   55.8450000          0.000", 1) +
+      nasa_entry("Fe(a)", " 1 f 1/26 FE  1.00    0.00    0.00    0.00    0.00 2   55.8450000          0.000", 1) +
+      nasa_entry("Fe(c)", " 1 f 1/26 FE  1.00    0.00    0.00    0.00    0.00 3   55.8450000       1000.000", 1);
+  write_seed("nasa_text", "regular", std::string(1, '\0') + header + regular + "END PRODUCTS\r\n" +
+             nasa_entry("O2(L)", " 0 f 1/26 O   2.00    0.00    0.00    0.00    0.00 1   31.9988000     -10000.000", 0, "     80.000") +
+             "END REACTANTS\r\n");
+  write_seed("nasa_text", "blanks-in-columns", std::string(1, '\0') +
+             nasa_entry("Wax", " 0 z08/09 C  50.00H 102.00    .000 0.0             1    703.347      -1230000.00", 0) +
+             nasa_entry("Salt", " 0 g 5/23 H   4.00N   2.00O   3.00   0.00     0.00 1   80.0434000    -365560.000", 0) +
+             nasa_entry("Salt", " 0 g 5/23 H   4.00N   2.00O   3.00   0.00     0.00 0   80.0434000    -300000.000", 0));
+  write_seed("nasa_text", "inert-and-long", std::string(1, '\0') +
+             nasa_entry("InertO2", " 1 f 1/26 IO  2.00    0.00    0.00    0.00    0.00 0   31.9988000          0.000", 1) +
+             nasa_entry("Air", " 1 f 1/26 N 1.5612O .41988AR.00931C .00044  .00000 0   28.9650000       -125.000", 1) +
+             nasa_entry("SiO2(a-qz)", " 1 f 1/26 SI  1.00O   2.00    0.00    0.00    0.00 1   60.0843000    -910000.000", 1) +
+             nasa_entry("SiO2(b-qz)", " 1 f 1/26 SI  1.00O   2.00    0.00    0.00    0.00 2   60.0843000    -908000.000", 1));
+  write_seed("nasa_text", "irregular", std::string(1, '\0') +
+             nasa_entry("NoPoint", " 0 f 1/26 C      1    0.00    0.00    0.00    0.00 1   12.0107000          0.000", 0) +
+             nasa_entry("Cut", " 3 f 1/26 C   1.00    0.00    0.00    0.00    0.00 0   12.0107000     716680.000", 1));
+  // Made-up entries (element byte: symbol C H O N Al IO IH E, then count 1.00 2.00 0.50
+  // 12.25 1.5617 .41959 -1.00 10.125 times 8, then layout right, left, blank inside, no
+  // point times 64): crystal forms with labels, one label twice, isomers and an unlabelled
+  // one, an ion, an inert copy, an enthalpy at 90.17 K and one at "298 .15", a long formula,
+  // a count without a point, an element twice, END PRODUCTS and a comment on the way.
+  write_seed("nasa_text", "model-entries",
+             bytes_of({1,
+                       0, 0x01, 0x21, 0x08, 0x02, 0, 0, 0, 0, 0,
+                       3, 0x11, 0x21, 0x00, 0x4A, 0, 0, 0, 0, 0,
+                       5, 0x21, 0xA1, 0x00, 0x0A, 0, 0, 0, 0, 0,
+                       6, 0x01, 0x02, 0x18, 0x09, 0x37, 0, 0, 0, 0,
+                       7, 0x41, 0x02, 0x18, 0x89, 0x37, 0, 0, 0, 0,
+                       8, 0x01, 0x02, 0x18, 0x09, 0x37, 0, 0, 0, 0,
+                       9, 0x01, 0x01, 0x0D, 0x26, 0, 0, 0, 0, 0,
+                       2, 0x1C, 0x00, 0x0A, 0, 0, 0, 0, 0, 0,
+                       2, 0x18, 0x00, 0x0A, 0, 0, 0, 0, 0, 0,
+                       11, 0x01, 0x04, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0, 0,
+                       10, 0x91, 0x00, 0x04, 0, 0, 0, 0, 0, 0,
+                       1, 0x11, 0x00, 0xC8, 0, 0, 0, 0, 0, 0,
+                       0x80, 0x01, 0x01, 0x00, 0x08, 0, 0, 0, 0, 0,
+                       4, 0x31, 0x21, 0x00, 0x0A, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,5 +360,6 @@ int main(int argc, char** argv) {
   console_read_seeds();
   marked_text_seeds();
   layout_seeds();
+  nasa_text_seeds();
   return 0;
 }

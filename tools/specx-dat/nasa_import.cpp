@@ -1,8 +1,10 @@
 #include "specx-dat/nasa_import.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "specx-dat/species_names.h"
@@ -42,21 +44,23 @@ bool is_blank(const std::string& field) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A number standing right-aligned in its field, as a fixed-column record writes it:
-// blanks, then [sign] digits with an optional point, an optional exponent (E or D).
-// A blank after the number means the columns have shifted.
-bool right_aligned_number(const std::string& field, double& value) {
-  size_t at = field.find_first_not_of(' ');
-  if (at == std::string::npos) return false;
-  std::string number = field.substr(at);
+// A number in a fixed-column field, read as a Fortran F-edit read takes it: blanks
+// anywhere in the field are ignored, then [sign] digits with a decimal point and an
+// optional exponent (E or D). A field without a point would be scaled by the field's
+// decimals, which a writer hardly ever means, so it is refused; so is a value that no
+// double holds. A blank field is no number.
+bool fixed_number(const std::string& field, double& value) {
+  std::string number;
+  for (char c : field) {
+    if (c != ' ') number.push_back(c);
+  }
   size_t i = 0;
   if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
   size_t digits = 0;
   while (i < number.size() && is_digit(number[i])) ++i, ++digits;
-  if (i < number.size() && number[i] == '.') {
-    ++i;
-    while (i < number.size() && is_digit(number[i])) ++i, ++digits;
-  }
+  if (i == number.size() || number[i] != '.') return false;
+  ++i;
+  while (i < number.size() && is_digit(number[i])) ++i, ++digits;
   if (digits == 0) return false;
   if (i < number.size() &&
       (number[i] == 'E' || number[i] == 'e' || number[i] == 'D' || number[i] == 'd')) {
@@ -69,20 +73,29 @@ bool right_aligned_number(const std::string& field, double& value) {
   }
   if (i != number.size()) return false;
   value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value);
+}
+
+// An integer in a fixed-column field, blanks ignored as a Fortran I-edit read ignores them.
+bool fixed_integer(const std::string& field, int& value) {
+  std::string number;
+  for (char c : field) {
+    if (c != ' ') number.push_back(c);
+  }
+  size_t i = 0;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
+  if (i == number.size() || number.size() > 9) return false;
+  for (size_t k = i; k < number.size(); ++k) {
+    if (!is_digit(number[k])) return false;
+  }
+  value = std::atoi(number.c_str());
   return true;
 }
 
-bool right_aligned_integer(const std::string& field, int& value) {
-  size_t at = field.find_first_not_of(' ');
-  if (at == std::string::npos) return false;
-  size_t i = at;
-  if (field[i] == '+' || field[i] == '-') ++i;
-  if (i == field.size()) return false;
-  for (size_t k = i; k < field.size(); ++k) {
-    if (!is_digit(field[k])) return false;
-  }
-  value = std::atoi(field.c_str() + at);
-  return true;
+// A field holding nothing but blanks and zeros, such as a "0.0" that has run from a count's
+// columns into the symbol's columns of an unused element pair.
+bool holds_only_zeros(const std::string& field) {
+  return field.find_first_not_of(" 0") == std::string::npos;
 }
 
 bool starts_with(const std::string& line, const char* prefix) {
@@ -99,7 +112,7 @@ bool looks_like_name_record(const std::string& line) {
 }
 
 bool interval_count(const std::string& record, int& intervals) {
-  return right_aligned_integer(columns(record, 1, 2), intervals) && intervals >= 0;
+  return fixed_integer(columns(record, 1, 2), intervals) && intervals >= 0;
 }
 
 std::string source_name_of(const std::string& line) {
@@ -123,6 +136,10 @@ struct EntryValues {
   double heat_of_formation = 0.0;  // J/mol
 };
 
+bool fits_a_float(double value) {
+  return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 bool read_entry_values(const std::string& record, EntryValues& values, std::string& reason) {
   for (int slot = 0; slot < ELEMENT_SLOTS; ++slot) {
     const int symbol_column = 11 + 8 * slot;
@@ -130,8 +147,8 @@ bool read_entry_values(const std::string& record, EntryValues& values, std::stri
     std::string symbol = columns(record, symbol_column, symbol_column + 1);
     std::string count_field = columns(record, count_column, count_column + 5);
     double count = 0.0;
-    bool count_read = right_aligned_number(count_field, count);
-    if (is_blank(symbol)) {
+    bool count_read = fixed_number(count_field, count);
+    if (holds_only_zeros(symbol)) {
       if (!is_blank(count_field) && !(count_read && count == 0.0)) {
         reason = "irregular record: " + quoted(count_field) + " in " +
                  column_range(count_column, count_column + 5) + " without an element symbol";
@@ -153,8 +170,12 @@ bool read_entry_values(const std::string& record, EntryValues& values, std::stri
     for (char c : symbol) {
       if (c != ' ') upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
     }
-    if (count == 0.0) {
+    if (static_cast<float>(count) == 0.0f) {
       reason = "irregular record: element " + upper + " with count 0";
+      return false;
+    }
+    if (!fits_a_float(count)) {
+      reason = "irregular record: count of element " + upper + " out of range";
       return false;
     }
     if (count < 0.0 && upper != "E") {
@@ -177,35 +198,215 @@ bool read_entry_values(const std::string& record, EntryValues& values, std::stri
     reason = "more than " + std::to_string(MAX_ELEMENTS) + " elements";
     return false;
   }
-  if (!right_aligned_integer(columns(record, 51, 52), values.phase_flag)) {
+  if (!fixed_integer(columns(record, 51, 52), values.phase_flag)) {
     reason = "irregular record: phase flag " + quoted(columns(record, 51, 52)) + " in " +
              column_range(51, 52);
     return false;
   }
-  if (!right_aligned_number(columns(record, 53, 65), values.molecular_weight) ||
-      !(values.molecular_weight > 0.0)) {
+  if (!fixed_number(columns(record, 53, 65), values.molecular_weight) ||
+      !(static_cast<float>(values.molecular_weight) > 0.0f)) {
     reason = "irregular record: molecular weight " + quoted(columns(record, 53, 65)) + " in " +
              column_range(53, 65);
     return false;
   }
-  if (!right_aligned_number(columns(record, 66, 80), values.heat_of_formation)) {
+  if (!fits_a_float(values.molecular_weight)) {
+    reason = "molecular weight " + quoted(columns(record, 53, 65)) + " out of range";
+    return false;
+  }
+  if (!fixed_number(columns(record, 66, 80), values.heat_of_formation)) {
     reason = "irregular record: heat of formation " + quoted(columns(record, 66, 80)) + " in " +
              column_range(66, 80);
     return false;
   }
+  if (!fits_a_float(values.heat_of_formation / 1000.0)) {
+    reason = "heat of formation " + quoted(columns(record, 66, 80)) + " out of range";
+    return false;
+  }
   return true;
+}
+
+// An entry of 0 intervals gives its enthalpy at the temperature in columns 1-11 of its
+// third record, which is a heat of formation only at 298.15 K.
+bool enthalpy_at_298(const NasaEntry& entry, std::string& reason) {
+  if (entry.intervals != 0) return true;
+  const std::string field = columns(entry.lines[2], 1, 11);
+  double temperature = 0.0;
+  if (!fixed_number(field, temperature)) {
+    reason = "irregular record: temperature " + quoted(field) + " in " + column_range(1, 11);
+    return false;
+  }
+  if (temperature != 298.15) {
+    reason = "enthalpy given at " + count_text(temperature) + " K, not 298.15 K";
+    return false;
+  }
+  return true;
+}
+
+// The database's inert copies of elements: pseudo-elements that stand for an element that
+// takes no part in reactions.
+struct InertElement {
+  const char* symbol;
+  const char* element;
+};
+constexpr InertElement INERT_ELEMENTS[] = {{"IC", "C"}, {"IH", "H"}, {"IO", "O"}};
+constexpr const char INERT_MARK[] = "INERT-";
+
+const char* inert_element_of(const std::string& symbol) {
+  for (const InertElement& inert : INERT_ELEMENTS) {
+    if (symbol == inert.symbol) return inert.element;
+  }
+  return nullptr;
+}
+
+// The formula part of the name. A species that holds inert copies is named by the elements
+// they copy, after INERT-, so that IO2 never reads as iodine dioxide. Fails with the reason
+// where no formula states the composition; leaves `formula` empty where the inert copy and
+// its element meet in one species, which one formula cannot tell apart.
+bool name_formula(const std::vector<ElementAmount>& elements, std::string& formula,
+                  bool& inert, std::string& reason) {
+  std::vector<ElementAmount> named;
+  inert = false;
+  for (const ElementAmount& element : elements) {
+    const char* copied = inert_element_of(element.symbol);
+    inert = inert || copied != nullptr;
+    named.push_back({copied != nullptr ? copied : element.symbol, element.count});
+  }
+  if (!formula_text(named, formula, reason)) return false;
+  for (size_t i = 0; i < named.size(); ++i) {
+    for (size_t j = i + 1; j < named.size(); ++j) {
+      if (named[i].symbol == named[j].symbol) formula.clear();
+    }
+  }
+  if (inert && !formula.empty()) formula = INERT_MARK + formula;
+  return true;
+}
+
+bool is_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::string upper_case(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return upper;
+}
+
+// A name byte that keeps a name readable and its phase where the program looks for it:
+// printable, no blank, no parenthesis.
+bool plain_name_byte(char c) { return c > ' ' && c < 127 && c != '(' && c != ')'; }
+
+// The parts of a source name: the name proper, its trailing group in parentheses (the
+// form: cr, L, a, II, a-qz, ...) and what follows the first comma outside parentheses
+// (the isomer: acetone, cyclo-, ...).
+struct SourceNameParts {
+  std::string head;
+  std::string form;
+  std::string isomer;
+};
+
+SourceNameParts source_name_parts(const std::string& source_name) {
+  SourceNameParts parts;
+  int depth = 0;
+  size_t comma = std::string::npos;
+  for (size_t i = 0; i < source_name.size() && comma == std::string::npos; ++i) {
+    if (source_name[i] == '(') ++depth;
+    if (source_name[i] == ')') --depth;
+    if (source_name[i] == ',' && depth == 0) comma = i;
+  }
+  parts.head = source_name.substr(0, comma);
+  if (comma != std::string::npos) parts.isomer = source_name.substr(comma + 1);
+  if (!parts.head.empty() && parts.head.back() == ')') {
+    size_t open = parts.head.rfind('(');
+    if (open != std::string::npos) {
+      parts.form = parts.head.substr(open + 1, parts.head.size() - open - 2);
+      parts.head.erase(open);
+    }
+  }
+  return parts;
+}
+
+// The short form of the label a source name carries: its crystal form (other than the
+// plain phase: cr, L, g) and its isomer, in upper case ("SiO2(a-qz)" -> "A-QZ",
+// "C3H6O,acetone" -> "ACETONE", "InCL(crII)" -> "II"); empty where the name carries none,
+// or one that holds a byte a name cannot, or no letter (it would read as a number).
+std::string source_label(const std::string& source_name) {
+  SourceNameParts parts = source_name_parts(source_name);
+  std::string form = upper_case(parts.form);
+  if (form == "CR" || form == "L" || form == "G") form.clear();
+  if (form.size() > 2 && form.compare(0, 2, "CR") == 0) form.erase(0, 2);
+  std::string label = form;
+  if (!parts.isomer.empty()) label += (label.empty() ? "" : ",") + upper_case(parts.isomer);
+  bool has_letter = false;
+  for (char c : label) {
+    if (!plain_name_byte(c)) return "";
+    has_letter = has_letter || is_upper_letter(c);
+  }
+  return has_letter ? label : "";
+}
+
+// The name part taken from the database's own name where the formula does not fit: the
+// name proper in upper case, bytes a name cannot hold left out ("Air" -> "AIR").
+std::string source_name_base(const std::string& source_name, bool inert) {
+  std::string base;
+  for (char c : upper_case(source_name_parts(source_name).head)) {
+    if (plain_name_byte(c)) base.push_back(c);
+  }
+  if (inert && base.compare(0, 5, "INERT") != 0) base = INERT_MARK + base;
+  return base;
 }
 
 // A converted entry before the names are made unique.
 struct Converted {
   int line;
   std::string source_name;
-  std::string base_name;  // formula and phase
+  std::string formula;  // empty where no formula names it
+  bool inert;
+  std::string phase;
+  std::string label;
   std::vector<std::pair<std::string, float>> elements;
   int16_t table_code;
   float molecular_weight;
   float heat_of_formation;
 };
+
+bool fits(const std::string& name) { return name.size() <= static_cast<size_t>(NAME_LENGTH); }
+
+// The database's name with the phase, as the base of a name, leaving room for a number of
+// `digits`; empty where the database's name holds nothing a name can.
+std::string fallback_base(const Converted& entry, size_t digits) {
+  std::string base = source_name_base(entry.source_name, entry.inert);
+  if (base.empty()) return "";
+  const size_t room = static_cast<size_t>(NAME_LENGTH) - entry.phase.size() - 2 - digits;
+  if (base.size() > room) base.resize(room);
+  return species_name(base, entry.phase, 0);
+}
+
+// Names for species grouped by base name: the base alone where no other species has it;
+// otherwise each with its own label where the label is its alone and fits, or with its
+// number among them in source order (none for the first). Empty where that does not fit.
+std::vector<std::string> names_in_groups(const std::vector<Converted>& converted,
+                                         const std::vector<std::string>& bases) {
+  std::map<std::string, std::vector<size_t>> sharing;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (!bases[i].empty()) sharing[bases[i]].push_back(i);
+  }
+  std::vector<std::string> names(converted.size());
+  for (const auto& [base, members] : sharing) {
+    std::map<std::string, int> label_uses;
+    for (size_t i : members) ++label_uses[converted[i].label];
+    for (size_t k = 0; k < members.size(); ++k) {
+      const Converted& entry = converted[members[k]];
+      std::string name = base;
+      if (members.size() > 1) {
+        if (!entry.label.empty() && label_uses[entry.label] == 1 && fits(base + entry.label)) {
+          name = base + entry.label;
+        } else if (k > 0) {
+          name = base + std::to_string(k + 1);
+        }
+      }
+      if (fits(name)) names[members[k]] = name;
+    }
+  }
+  return names;
+}
 
 bool name_order(const SpeciesRecord& a, const SpeciesRecord& b) {
   return std::memcmp(a.name, b.name, NAME_LENGTH) < 0;
@@ -323,35 +524,41 @@ NasaImport import_nasa_text(const std::string& text) {
   result.skipped = source.unreadable;
 
   std::vector<Converted> converted;
-  std::map<std::string, int> first_line_of_name;
-  auto skip_entry = [&](const NasaEntry& entry, const std::string& reason) {
-    result.skipped.push_back({entry.line, entry.source_name, reason});
+  std::map<std::string, int> first_line_of_name;  // source name and phase
+  auto skip_entry = [&](int line, const std::string& source_name, const std::string& reason) {
+    result.skipped.push_back({line, source_name, reason});
   };
   for (const NasaEntry& source_entry : source.entries) {
     const std::string& source_name = source_entry.source_name;
     EntryValues values;
     std::string reason;
-    if (!read_entry_values(source_entry.lines[1], values, reason)) {
-      skip_entry(source_entry, reason);
+    if (!read_entry_values(source_entry.lines[1], values, reason) ||
+        !enthalpy_at_298(source_entry, reason)) {
+      skip_entry(source_entry.line, source_name, reason);
       continue;
     }
-    auto earlier = first_line_of_name.find(source_name);
+    // The same name again in the same phase is the same species over a further
+    // temperature range; the gas and the condensed phase of one name are two species.
+    const std::string phase = nasa_phase_code(source_name, values.phase_flag);
+    const std::string name_key = source_name + "(" + phase + ")";
+    auto earlier = first_line_of_name.find(name_key);
     if (earlier != first_line_of_name.end()) {
-      skip_entry(source_entry, "name used before, at line " + std::to_string(earlier->second) +
-                                   " (one species, one entry)");
+      skip_entry(source_entry.line, source_name,
+                 "name used before, at line " + std::to_string(earlier->second) +
+                     " (one species, one entry)");
       continue;
     }
-    first_line_of_name[source_name] = source_entry.line;
+    first_line_of_name[name_key] = source_entry.line;
 
-    std::string formula;
-    if (!formula_text(values.elements, formula, reason)) {
-      skip_entry(source_entry, reason);
+    Converted entry{};
+    if (!name_formula(values.elements, entry.formula, entry.inert, reason)) {
+      skip_entry(source_entry.line, source_name, reason);
       continue;
     }
-    Converted entry{};
     entry.line = source_entry.line;
     entry.source_name = source_name;
-    entry.base_name = species_name(formula, nasa_phase_code(source_name, values.phase_flag), 0);
+    entry.phase = phase;
+    entry.label = source_label(source_name);
     for (const ElementAmount& element : values.elements) {
       entry.elements.push_back({element.symbol, static_cast<float>(element.count)});
     }
@@ -361,25 +568,48 @@ NasaImport import_nasa_text(const std::string& text) {
     converted.push_back(entry);
   }
 
-  // Species of the same formula and phase are numbered in source order.
-  std::map<std::string, int> uses;
-  std::vector<SkippedEntry> too_long;
-  for (const Converted& entry : converted) {
-    int number = ++uses[entry.base_name];
-    size_t paren = entry.base_name.rfind('(');
-    std::string name =
-        species_name(entry.base_name.substr(0, paren),
-                     entry.base_name.substr(paren + 1, entry.base_name.size() - paren - 2), number);
-    if (name.size() > static_cast<size_t>(NAME_LENGTH)) {
-      too_long.push_back({entry.line, entry.source_name,
-                          "name " + name + " needs " + std::to_string(name.size()) +
-                              " characters, more than " + std::to_string(NAME_LENGTH)});
+  // The name: formula and phase, or the database's name where that does not fit (with the
+  // number it may need). A base name ends at its first ')' and what follows holds no
+  // parenthesis, so names of different bases never meet.
+  const size_t digits = std::to_string(converted.size()).size();
+  std::vector<std::string> bases(converted.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    const Converted& entry = converted[i];
+    bases[i] = species_name(entry.formula, entry.phase, 0);
+    if (entry.formula.empty() || !fits(bases[i])) bases[i] = fallback_base(entry, digits);
+  }
+  std::vector<std::string> names = names_in_groups(converted, bases);
+  // A formula whose number does not fit gives way to the database's name; the others of
+  // its formula keep their names or move up a number.
+  bool moved = false;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (names[i].empty() && !bases[i].empty() && bases[i] != fallback_base(converted[i], digits)) {
+      bases[i] = fallback_base(converted[i], digits);
+      moved = true;
+    }
+  }
+  if (moved) names = names_in_groups(converted, bases);
+
+  std::map<std::string, int> line_of_name;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    const Converted& entry = converted[i];
+    if (names[i].empty()) {
+      skip_entry(entry.line, entry.source_name,
+                 "name " + species_name(entry.formula, entry.phase, 0) +
+                     " does not fit 29 characters, and the database's name gives no other");
       continue;
     }
-    result.species.push_back(make_species(name, entry.table_code, entry.molecular_weight,
+    auto taken = line_of_name.find(names[i]);
+    if (taken != line_of_name.end()) {
+      skip_entry(entry.line, entry.source_name,
+                 "name " + names[i] + " already given to the entry at line " +
+                     std::to_string(taken->second));
+      continue;
+    }
+    line_of_name[names[i]] = entry.line;
+    result.species.push_back(make_species(names[i], entry.table_code, entry.molecular_weight,
                                           entry.heat_of_formation, entry.elements));
   }
-  result.skipped.insert(result.skipped.end(), too_long.begin(), too_long.end());
   std::stable_sort(result.skipped.begin(), result.skipped.end(),
                    [](const SkippedEntry& a, const SkippedEntry& b) { return a.line < b.line; });
   std::sort(result.species.begin(), result.species.end(), name_order);

@@ -5,7 +5,9 @@
 // temperature intervals (1-2), a date code (4-9), five element symbols with their
 // counts (11-50, each A2 then F6.2), the phase flag (51-52: 0 gas, otherwise condensed),
 // the molecular weight (53-65) and the heat of formation at 298.15 K in J/mol (66-80);
-// then three records per interval, or one for an entry with 0 intervals. Gases come
+// then three records per interval, or for an entry with 0 intervals one record whose
+// columns 1-11 give the temperature of its enthalpy (a heat of formation only at 298.15 K).
+// Numeric fields are read with blanks ignored, as a Fortran F-edit read does. Gases come
 // first, then condensed species, "END PRODUCTS", reactant-only entries, "END
 // REACTANTS". Comment lines begin with "!"; a "thermo" line followed by a line of
 // temperature ranges may stand before the first entry.
