@@ -25,6 +25,18 @@ struct SpeciesTable {
   int16_t count;
 };
 
+// The order the working list is in: 1..MAX_ELEMENTS by the moles of that listed
+// element, or one of the keys below; a negative key is the same order reversed.
+constexpr int16_t SORT_BY_NAME = 11;
+constexpr int16_t SORT_BY_WEIGHT = 12;
+constexpr int16_t SORT_BY_HEAT = 13;
+constexpr int16_t SORT_BY_PHASE = 16;
+
+// The order a key names, whichever its direction.
+constexpr int16_t sort_key_magnitude(int16_t sort_key) {
+  return sort_key < 0 ? static_cast<int16_t>(-sort_key) : sort_key;
+}
+
 // The user's element symbols, two characters each, upper case, blank-padded;
 // slots 1..MAX_ELEMENTS. The count is kept beside it (below 1: empty).
 struct ElementList {

@@ -13,11 +13,6 @@
 namespace specx {
 namespace {
 
-// The sort key that states "alphabetical"; the data file holds its species in name
-// order, so the search's file order is that order. (The same value as the sort
-// module's SORT_BY_NAME, which this module must not depend on.)
-constexpr int16_t SEARCH_ORDER_SORT_KEY = 11;
-
 // Most species have at most this many elements; their comparisons look at no more
 // pair places than that.
 constexpr int FEW_ELEMENTS = 5;
@@ -311,7 +306,7 @@ SearchResult search_data_file(SpeciesTable& table, const ElementList& elements,
   }
   data_file::leave_cursor(cursor);
 
-  sort_key = SEARCH_ORDER_SORT_KEY;
+  sort_key = SORT_BY_NAME;   // the data file holds its species in name order
   reset_order(table);
   return SearchResult{scan.limited, scan.species_read, scan.species_matched};
 }

@@ -73,8 +73,7 @@ void report_not_found(const char* entry) {
 void sort_again(ProgramState& state) {
   SpeciesTable& table = state.table;
   compact_list(table);
-  const int16_t key = state.sort_key < 0 ? static_cast<int16_t>(-state.sort_key) : state.sort_key;
-  sort_species(table, key, table.count);
+  sort_species(table, sort_key_magnitude(state.sort_key), table.count);
   if (state.sort_key < 0) reverse_order(table, table.count);
 }
 

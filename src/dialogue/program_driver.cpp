@@ -28,10 +28,6 @@ constexpr char HIT_ANY_KEY[] = "HIT ANY KEY TO CONTINUE<";
 
 constexpr char NO_ELEMENT_SYMBOL[] = "  ";
 
-int16_t magnitude(int16_t sort_key) {
-  return sort_key < 0 ? static_cast<int16_t>(-sort_key) : sort_key;
-}
-
 void draw_search_choice() {
   put_empty_lines(2);
   put_marked_text(INDENT_11);
@@ -68,7 +64,7 @@ void run_menu_choice(ProgramState& state) {
       state.sort_key = static_cast<int16_t>(-state.sort_key);
       break;
     case MENU_DISPLAY: {
-      const int16_t column_key = magnitude(state.sort_key);
+      const int16_t column_key = sort_key_magnitude(state.sort_key);
       const bool element_column = column_key >= 1 && column_key <= MAX_ELEMENTS;
       display_species(table, table.count, column_key,
                       element_column ? state.elements.symbol[column_key] : NO_ELEMENT_SYMBOL);
@@ -80,7 +76,7 @@ void run_menu_choice(ProgramState& state) {
     case MENU_EXPORT: export_species_list(table, state.elements, state.element_count); break;
     case MENU_QUIT: quit_or_restart(state); break;
     default:  // MENU_SORT, and any code the menu never gives
-      sort_species(table, magnitude(state.sort_key), table.count);
+      sort_species(table, sort_key_magnitude(state.sort_key), table.count);
       break;
   }
 }

@@ -18,11 +18,13 @@ constexpr Field SOLGASMIX_HEADER_FIELDS[] = {
 };
 constexpr Layout SOLGASMIX_HEADER = layout_of(SOLGASMIX_HEADER_FIELDS);
 
-// The quoted name, then each listed element's moles followed by a blank.
+// The quoted name, as long as quoting made it (29 unless apostrophes lengthen it),
+// then each listed element's moles followed by a blank.
 constexpr Field SOLGASMIX_SPECIES_FIELDS[] = {
-    text(" "),  text("'"),         chars_field(NAME_LENGTH), text("'"),
-    repeat(10), fixed_field(6, 2), text(" "),                end_repeat(),
+    text(" "),  text("'"),         chars_field(), text("'"),
+    repeat(10), fixed_field(6, 2), text(" "),     end_repeat(),
 };
+constexpr Layout SOLGASMIX_SPECIES = layout_of(SOLGASMIX_SPECIES_FIELDS);
 
 // The heading line and an empty line after it.
 constexpr Field TABLE_HEADER_FIELDS[] = {
@@ -39,8 +41,6 @@ constexpr Field TABLE_SPECIES_FIELDS[] = {
 constexpr Layout TABLE_SPECIES = layout_of(TABLE_SPECIES_FIELDS);
 
 constexpr char APOSTROPHE[] = "'";
-constexpr int NAME_FIELD = 2;  // the A29 of SOLGASMIX_SPECIES_FIELDS
-constexpr int SPECIES_FIELD_COUNT = sizeof SOLGASMIX_SPECIES_FIELDS / sizeof(Field);
 
 // An apostrophe in a name would end the quoted string early for a Fortran reader, so
 // each one is doubled, the way Fortran itself writes one inside quotes. The doubled
@@ -76,21 +76,15 @@ void write_solgasmix_layout(int16_t unit, const SpeciesTable& table,
   }
   text_file_write(unit, SOLGASMIX_HEADER, header, 3 * n);
 
-  // The name field is as wide as the quoted name: 29 unless apostrophes lengthen it.
-  Field fields[SPECIES_FIELD_COUNT];
-  for (int k = 0; k < SPECIES_FIELD_COUNT; ++k) fields[k] = SOLGASMIX_SPECIES_FIELDS[k];
-  const Layout species_layout = {fields, static_cast<int16_t>(SPECIES_FIELD_COUNT)};
-
   const int16_t count = listed_species_count(table.count);
   char quoted[2 * NAME_LENGTH];
   Value line[1 + MAX_ELEMENTS];
   for (int16_t p = 1; p <= count; ++p) {
     const int16_t s = table.order[p];
     const int16_t length = quote_name(table.name[s], quoted);
-    fields[NAME_FIELD].width = length;
     line[0] = chars_value(quoted, length);
     for (int16_t j = 1; j <= n; ++j) line[j] = real_value(table.element_moles[s][j]);
-    text_file_write(unit, species_layout, line, 1 + n);
+    text_file_write(unit, SOLGASMIX_SPECIES, line, 1 + n);
   }
 }
 

@@ -12,7 +12,7 @@ namespace specx {
 
 enum class FieldKind : uint8_t {
   Text,         // writes `text`
-  Chars,        // Aw: the next value, a character string
+  Chars,        // Aw: the next value, a character string (A, width 0: as long as it is)
   Integer,      // Iw: the next value, a 16-bit integer
   Fixed,        // Fw.d: the next value, a 32-bit float
   Skip,         // nX: moves n places right
@@ -31,6 +31,7 @@ struct Field {
 
 constexpr Field text(const char* value) { return {FieldKind::Text, 0, 0, value}; }
 constexpr Field chars_field(int16_t width) { return {FieldKind::Chars, width, 0, nullptr}; }
+constexpr Field chars_field() { return chars_field(0); }
 constexpr Field integer_field(int16_t width) { return {FieldKind::Integer, width, 0, nullptr}; }
 constexpr Field fixed_field(int16_t width, int16_t decimals) {
   return {FieldKind::Fixed, width, decimals, nullptr};

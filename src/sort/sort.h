@@ -1,5 +1,5 @@
-// The sort engine, its keys, the reversal, the sort-by-element dialogue and the
-// phase ranking.
+// The sort engine, the reversal, the sort-by-element dialogue and the phase
+// ranking. The sort keys belong to the table, in data.h.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,6 @@
 #include "data/data.h"
 
 namespace specx {
-
-// Magnitude 1..10: by the moles of that listed element; negative: reversed.
-constexpr int16_t SORT_BY_NAME = 11;
-constexpr int16_t SORT_BY_WEIGHT = 12;
-constexpr int16_t SORT_BY_HEAT = 13;
-constexpr int16_t SORT_BY_PHASE = 16;
 
 extern int16_t phase_ranks[MAX_SPECIES + 1];
 

@@ -104,23 +104,4 @@ std::string cp437_to_utf8(const char* bytes, int length) {
   return out;
 }
 
-std::string utf8_to_cp437(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    char32_t c = lead;
-    int extra = 0;
-    if (lead >= 0xF0) { c = lead & 0x07; extra = 3; }
-    else if (lead >= 0xE0) { c = lead & 0x0F; extra = 2; }
-    else if (lead >= 0xC0) { c = lead & 0x1F; extra = 1; }
-    ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    const int byte = c < 0x80 ? static_cast<int>(c) : cp437_byte_for(c);
-    out += static_cast<char>(byte < 0 ? '?' : byte);
-  }
-  return out;
-}
-
 }  // namespace specx

@@ -18,7 +18,5 @@ int cp437_byte_for(char32_t code_point);
 void append_utf8(std::string& out, char32_t code_point);
 // CP437 bytes to UTF-8.
 std::string cp437_to_utf8(const char* bytes, int length);
-// UTF-8 to CP437 bytes; characters code page 437 lacks become '?'.
-std::string utf8_to_cp437(const std::string& text);
 
 }  // namespace specx

@@ -9,19 +9,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr char CHOICE_A[] =
-    "           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST";
-constexpr char CHOICE_B[] = "           B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM LIST";
-constexpr char CHOICE_PROMPT[] = "           CHOOSE `A` OR `B` (`H` FOR HELP)";
-constexpr char SEARCHING[] = "           SEARCHING DATA FILE ......";
-constexpr char QUIT_QUESTION[] = "           QUIT, OR RESTART PROGRAM? (ESC = `QUIT`)";
-constexpr char COUNT_QUESTION[] =
-    "           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)";
-constexpr char TITLE_TOP[] =
-    "╔════════════════════════════════════════════════════════════════════════════╗";
-constexpr char LIST_LIMITED[] = "           LIST LIMITED TO THE FIRST 1800 MATCHING SPECIES";
-constexpr char HIT_ANY_KEY[] = "           HIT ANY KEY TO CONTINUE";
-
 std::vector<std::string> list_names() {
   std::vector<std::string> names;
   const SpeciesTable& table = program_state.table;
@@ -32,31 +19,47 @@ std::vector<std::string> list_names() {
   return names;
 }
 
-void expect_search_choice() {
-  EXPECT_ROW(0, "");
-  EXPECT_ROW(1, "");
-  EXPECT_ROW(2, CHOICE_A);
-  EXPECT_ROW(3, CHOICE_B);
-  EXPECT_ROW(4, "");
-  EXPECT_ROW(5, "");
-  EXPECT_ROW(6, CHOICE_PROMPT);
-  for (int row = 7; row < 25; ++row) EXPECT_ROW(row, "");
-  EXPECT_EQ(cursor_row(), 7);
-  EXPECT_EQ(cursor_column(), 0);
-}
+// The choice on a cleared screen, the key awaited below it.
+constexpr char SEARCH_CHOICE[] = R"(
+
+
+           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST
+           B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM LIST
+
+
+           CHOOSE `A` OR `B` (`H` FOR HELP)
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
 
 using SearchChoice = DialogueTest;
 
 TEST_F(SearchChoice, FollowsTheConfirmedListOnAClearedScreen) {
   EXPECT_EQ(run_program_with_keys("2\rAL\rO\r\r"), 1);
-  expect_search_choice();
+  EXPECT_SCREEN(SEARCH_CHOICE);
 }
 
 TEST_F(SearchChoice, InvalidKeysAreErasedWithoutABell) {
   const std::string keys = std::string("X\r ") + std::string(1, '\0') + "\x1b" "1";
   run_program_with_keys("2\rAL\rO\r\r" + keys);
   EXPECT_EQ(keys_left(), 0);
-  expect_search_choice();
+  EXPECT_SCREEN(SEARCH_CHOICE);
   EXPECT_EQ(bell_count(), 0);
 }
 
@@ -71,7 +74,7 @@ TEST_F(SearchChoice, HShowsTheHelpAndAnyKeyDrawsTheChoiceAgain) {
   for (const std::string key : {"A", "b", "\x1b"}) {
     SCOPED_TRACE(key);
     run_program_with_keys("2\rAL\rO\r\rH" + key);
-    expect_search_choice();
+    EXPECT_SCREEN(SEARCH_CHOICE);
   }
 }
 
@@ -101,10 +104,33 @@ TEST_F(SearchChoice, TheSearchingMessageStandsOnRowNine) {
   const std::string bytes = data_file_bytes(sample_species());
   write_file("SPECX.DAT", bytes.substr(0, 1 + 41 + 10 + 41 + 5));
   EXPECT_EQ(run_program_with_keys("2\rAL\rO\r\ra"), 1);
-  EXPECT_ROW(6, CHOICE_PROMPT);
-  EXPECT_ROW(7, "A");
-  EXPECT_ROW(8, "");
-  EXPECT_ROW(9, SEARCHING);
+  EXPECT_SCREEN(R"(
+
+
+           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST
+           B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM LIST
+
+
+           CHOOSE `A` OR `B` (`H` FOR HELP)
+A
+
+           SEARCHING DATA FILE ......
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
   EXPECT_THAT(end_stderr(), HasSubstr("READ(SPECX.DAT)"));
 }
 
@@ -114,22 +140,68 @@ TEST_F(Driver, EscAtTheQuestionEndsTheProgram) {
   EXPECT_EQ(run_program_with_keys(TO_MENU_AL_O + "\x1b\x1b"), 0);
   EXPECT_THAT(end_stdout(), HasSubstr("Stop - Program terminated."));
   EXPECT_EQ(end_stderr(), "");
-  for (int row = 0; row < 7; ++row) EXPECT_ROW(row, "");
-  EXPECT_ROW(7, QUIT_QUESTION);
-  EXPECT_ROW(8, "←");  // the echo of Esc
-  EXPECT_ROW(9, "Stop - Program terminated.");
+  // Row 8 holds the echo of Esc.
+  EXPECT_SCREEN(R"(
+
+
+
+
+
+
+
+           QUIT, OR RESTART PROGRAM? (ESC = `QUIT`)
+←
+Stop - Program terminated.
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
 }
 
 TEST_F(Driver, AnyOtherKeyStartsOverAtTheTitle) {
   for (const std::string key : {"Q", "\r", " ", "n"}) {
     SCOPED_TRACE(key);
     run_program_with_keys(TO_MENU_AL_O + "\x1b" + key + "1\rO\r");
-    EXPECT_ROW(0, TITLE_TOP);
-    EXPECT_ROW(10, COUNT_QUESTION);
     // The menu's count line is still open, so the answers stand one row lower.
-    EXPECT_ROW(12, "1");
-    EXPECT_ROW(20, "            O");
-    EXPECT_EQ(cursor_row(), 24);
+    EXPECT_SCREEN(R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+
+1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            O
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+)");
   }
 }
 
@@ -166,14 +238,62 @@ TEST(DriverWithoutDataFile, SearchesFindNothing) {
 
 TEST_F(Driver, TheEndOfInputAtTheCountGoesBackToTheTitle) {
   EXPECT_EQ(run_program_with_keys(""), 1);
-  EXPECT_ROW(0, TITLE_TOP);
-  EXPECT_ROW(10, COUNT_QUESTION);
-  EXPECT_ROW(11, "");
+  EXPECT_SCREEN(R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
   // Ctrl-Z at the count: the title again, and the next count is taken.
   run_program_with_keys("\x1a" "1\rO\r");
-  EXPECT_ROW(0, TITLE_TOP);
-  EXPECT_ROW(11, "1");
-  EXPECT_ROW(19, "            O");
+  EXPECT_SCREEN(R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+
+
+           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)
+1
+
+
+           ENTER ELEMENTAL SYMBOLS: FOLLOW EACH WITH A CARRIAGE RETURN
+
+
+           ELEMENT LIST
+
+            O
+
+           ELEMENT LIST OK? (◄──┘ = OK)
+
+^
+
+)");
 }
 
 TEST_F(Driver, TheExportWritesTheListAndReturnsToTheMenu) {
@@ -197,13 +317,33 @@ TEST_F(SearchLimit, MoreThanTheListHoldsIsAnnouncedBelowTheSearchingMessage) {
     SCOPED_TRACE(species);
     write_data_file(numbered_species(species));
     EXPECT_EQ(run_program_with_keys("1\rO\r\rA"), 1);  // the keys end at the notice
-    EXPECT_ROW(7, "A");
-    EXPECT_ROW(9, SEARCHING);
-    EXPECT_ROW(10, "");
-    EXPECT_ROW(11, LIST_LIMITED);
-    EXPECT_ROW(12, HIT_ANY_KEY);
-    EXPECT_EQ(cursor_row(), 13);
-    EXPECT_EQ(cursor_column(), 0);
+    EXPECT_SCREEN(R"(
+
+
+           A: CREATE SUBSET OF ALL SPECIES CONTAINING ELEMENTS FROM LIST
+           B: CREATE SUBSET CONTAINING ONLY ELEMENTS FROM LIST
+
+
+           CHOOSE `A` OR `B` (`H` FOR HELP)
+A
+
+           SEARCHING DATA FILE ......
+
+           LIST LIMITED TO THE FIRST 1800 MATCHING SPECIES
+           HIT ANY KEY TO CONTINUE
+^
+
+
+
+
+
+
+
+
+
+
+
+)");
 
     run_program_with_keys("1\rO\r\rA ");
     EXPECT_ROW(6, "                    │     SUBSET CONTAINS 1800 SPECIES    │");

@@ -5,26 +5,41 @@
 namespace specx::testing {
 namespace {
 
-void expect_title_rows() {
-  EXPECT_ROW(0, "╔════════════════════════════════════════════════════════════════════════════╗");
-  EXPECT_ROW(1, "║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║");
-  EXPECT_ROW(2, "║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║");
-  EXPECT_ROW(3, "║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║");
-  EXPECT_ROW(4, "║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║");
-  EXPECT_ROW(5, "║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║");
-  EXPECT_ROW(6, "║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║");
-  EXPECT_ROW(7, "╚════════════════════════════════════════════════════════════════════════════╝");
-}
+// The frame on rows 0 to 7, the cursor on row 8.
+constexpr char TITLE_SCREEN[] = R"(
+╔════════════════════════════════════════════════════════════════════════════╗
+║               ▓▓▓▓▓▓  ▓▓▓▓▓▓   ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+║              ▓▓       ▓▓   ▓▓  ▓▓       ▓▓        ▓▓ ▓▓  INTERACTIVE INDEX ║
+║               ▓▓▓▓▓   ▓▓▓▓▓▓   ▓▓▓▓▓    ▓▓         ▓▓▓     FOR THE KAPRA   ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓         ▓▓▓     THERMOCHEMICAL  ║
+║                   ▓▓  ▓▓       ▓▓       ▓▓        ▓▓ ▓▓   TABLES (3RD. ED) ║
+║              ▓▓▓▓▓▓   ▓▓       ▓▓▓▓▓▓▓   ▓▓▓▓▓▓  ▓▓   ▓▓                   ║
+╚════════════════════════════════════════════════════════════════════════════╝
+^
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)";
 
 TEST(TitleScreen, DrawsTheFrameOnRowsZeroToSevenAndLeavesTheCursorOnRowEight) {
   start_session();
   // Leftovers of an earlier screen must not survive the title's clear.
   put_marked_text("                                                                   LEFTOVER<");
   show_title_screen();
-  expect_title_rows();
-  for (int row = 8; row < 25; ++row) EXPECT_ROW(row, "");
-  EXPECT_EQ(cursor_row(), 8);
-  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_SCREEN(TITLE_SCREEN);
   EXPECT_EQ(keys_left(), 0);
 }
 
@@ -44,41 +59,39 @@ TEST(TitleScreen, StartsTheProgramWithTheCountQuestionOnRowTen) {
             "           HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH? (≤ 10)");
 }
 
-const char* const HELP_ROWS[25] = {
-    "",
-    "",
-    "",
-    "      OPTION `A` CAUSES THE PROGRAM TO CREATE A",
-    "      LIST OF ALL SPECIES (FROM THE KAPRA TABLES) WHICH",
-    "      CONTAIN ONE OR MORE OF THE PREVIOUSLY SPECIFIED",
-    "      ELEMENTS. THE SPECIES IN THIS LIST MAY ALSO CONTAIN",
-    "      ADDITIONAL ELEMENTS NOT EXPLICITLY ENTERED BY THE",
-    "      USER. FOR EXAMPLE, IF THE ELEMENTS SPECIFIED ARE",
-    "      AL AND O, THE SPECIES LIST WILL CONTAIN NOT ONLY",
-    "      AL2O3, AL1O2 ETC., BUT WILL ALSO INCLUDE AL1LI1O2,",
-    "      H2O1, AL1CL3 AND SO ON.",
-    "",
-    "      CHOICE `B` CAUSES SPECX TO CREATE A LIST OF SPECIES",
-    "      CONTAINING ONLY THOSE ELEMENTS EXPLICITLY SPECIFIED",
-    "      BY THE USER. FOR THE ELEMENTS AL AND O, THE SPECIES",
-    "      LIST RETURNED BY THE PROGRAM WILL CONTAIN AL2O3,",
-    "      AL1O2, O2, O3 ETC., BUT WILL NOT CONTAIN AL1CL3,",
-    "      AL1LI1O2, OR H2O1.",
-    "",
-    "",
-    "      HIT ANY KEY TO CONTINUE",
-    "",
-    "",
-    "",
-};
+// The key is awaited at row 22, column 0.
+constexpr char SEARCH_HELP[] = R"(
+
+
+
+      OPTION `A` CAUSES THE PROGRAM TO CREATE A
+      LIST OF ALL SPECIES (FROM THE KAPRA TABLES) WHICH
+      CONTAIN ONE OR MORE OF THE PREVIOUSLY SPECIFIED
+      ELEMENTS. THE SPECIES IN THIS LIST MAY ALSO CONTAIN
+      ADDITIONAL ELEMENTS NOT EXPLICITLY ENTERED BY THE
+      USER. FOR EXAMPLE, IF THE ELEMENTS SPECIFIED ARE
+      AL AND O, THE SPECIES LIST WILL CONTAIN NOT ONLY
+      AL2O3, AL1O2 ETC., BUT WILL ALSO INCLUDE AL1LI1O2,
+      H2O1, AL1CL3 AND SO ON.
+
+      CHOICE `B` CAUSES SPECX TO CREATE A LIST OF SPECIES
+      CONTAINING ONLY THOSE ELEMENTS EXPLICITLY SPECIFIED
+      BY THE USER. FOR THE ELEMENTS AL AND O, THE SPECIES
+      LIST RETURNED BY THE PROGRAM WILL CONTAIN AL2O3,
+      AL1O2, O2, O3 ETC., BUT WILL NOT CONTAIN AL1CL3,
+      AL1LI1O2, OR H2O1.
+
+
+      HIT ANY KEY TO CONTINUE
+^
+
+
+)";
 
 TEST(SearchHelp, ShowsTheHelpTextAndWaitsForOneKey) {
   start_session("");
   EXPECT_EQ(run_until_end([] { show_search_help(); }), 1);  // no key came
-  for (int row = 0; row < 25; ++row) EXPECT_ROW(row, HELP_ROWS[row]);
-  // The key is awaited at row 22, column 0.
-  EXPECT_EQ(cursor_row(), 22);
-  EXPECT_EQ(cursor_column(), 0);
+  EXPECT_SCREEN(SEARCH_HELP);
 }
 
 TEST(SearchHelp, EchoesItsKeyOnRowTwentyTwoAndReturns) {

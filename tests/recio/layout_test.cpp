@@ -171,6 +171,16 @@ TEST(FormatRecords, CharsFieldPadsOrCuts) {
             Lines{"   AL|AB|XYZ|"});
 }
 
+TEST(FormatRecords, PlainCharsFieldTakesTheValuesLength) {
+  // An A without a width neither pads nor cuts: the export's quoted names rely on it.
+  static constexpr Field FIELDS[] = {text("|"), chars_field(), text("|")};
+  constexpr Layout LAYOUT = layout_of(FIELDS);
+  const std::string long_name(40, 'X');
+  EXPECT_EQ(run(LAYOUT, {chars_value("AL", 2)}), Lines{"|AL|"});
+  EXPECT_EQ(run(LAYOUT, {chars_value(long_name.data(), 40)}), Lines{"|" + long_name + "|"});
+  EXPECT_EQ(run(LAYOUT, {chars_value("", 0)}), Lines{"||"});
+}
+
 TEST(FormatRecords, ValuesRunOutAtNextValueField) {
   static constexpr Field FIELDS[] = {text("A"), integer_field(3), text("B"), skip(2),
                                      text("C"), integer_field(3), text("D")};
