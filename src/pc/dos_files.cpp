@@ -85,7 +85,11 @@ DosError error_for_errno(int error, const char* path) {
       return DOS_TOO_MANY_FILES;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:   // beyond the file size limit: as good as a full disk
       return DOS_DISK_FULL;
+    case ENXIO:   // a pipe opened for writing that no process reads
+    case EPIPE:
+      return DOS_NO_READER;
     default:
       return DOS_GENERAL_FAILURE;
   }
@@ -116,6 +120,14 @@ DosError open_device(Pc& pc, const char* name, DosDevice device, bool readable, 
   return DOS_OK;
 }
 
+int open_now(const char* name, int flags) {
+  int descriptor;
+  do {
+    descriptor = open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
 DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writable,
                    int& handle) {
   if (std::strlen(name) >= DOS_PATH_LENGTH) return DOS_PATH_NOT_FOUND;
@@ -123,16 +135,26 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
   if (device != DosDevice::None) return open_device(pc, name, device, readable, writable, handle);
   const int slot = free_handle(pc);
   if (slot < 0) return DOS_TOO_MANY_FILES;
-  int descriptor;
-  do {
-    descriptor = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  // Opened without waiting: a pipe's open would wait for its other end.
+  int descriptor = open_now(name, flags);
   if (descriptor < 0) return error_for_errno(errno, name);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
     return DOS_ACCESS_DENIED;
   }
+  if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDWR) {
+    // Open for both, a pipe would be its own reader and swallow what is written: it is
+    // written only, and only when some process reads it.
+    close(descriptor);
+    flags = (flags & ~O_ACCMODE) | O_WRONLY;
+    readable = false;
+    descriptor = open_now(name, flags);
+    if (descriptor < 0) return error_for_errno(errno, name);
+  }
+  // Reads and writes wait as usual once the file is open.
+  const int status_flags = fcntl(descriptor, F_GETFL);
+  if (status_flags >= 0) fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
   DosHandle& entry = pc.handles[slot];
   entry = DosHandle{};
   entry.device = DosDevice::File;

@@ -2,6 +2,8 @@
 // replacement of an existing file, closing, and the failure report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,15 +399,41 @@ TEST_F(FilesTest, FailedWriteDeletesNewlyCreatedFile) {
   EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
-TEST_F(FilesTest, FailedWriteInPlaceStopsAndReports) {
+// A file rewritten in place gets the space for its new contents before a byte of it
+// changes; where it cannot (here a file size limit), the close reports the write as
+// failed and both names still hold the old contents.
+TEST_F(FilesTest, InPlaceRewriteWithoutItsSpaceLeavesTheFileAsItWas) {
   write_file("one.txt", "OLD\r\n");
   fs::create_hard_link("one.txt", "two.txt");   // rewritten in place
   open_named(EXPORT_UNIT, "one.txt");
   write_lines();
-  fill_disk_under("one.txt");
-  EXPECT_EQ(run_until_end([] { write_lines(); }), 1);
+  write_lines();   // 28 bytes in all
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 16;
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int status = run_until_end([] { close_file(EXPORT_UNIT); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(end_stderr(), "\r\nrun-time error F6701: WRITE(one.txt)\r\n- disk full\r\n");
-  EXPECT_TRUE(file_exists("one.txt")) << "an existing file is never deleted";
+  EXPECT_EQ(read_file("one.txt"), "OLD\r\n");
+  EXPECT_EQ(read_file("two.txt"), "OLD\r\n");
+}
+
+TEST_F(FilesTest, InPlaceRewriteLongerThanTheFileReplacesItWhole) {
+  write_file("one.txt", "OLD\r\n");
+  fs::create_hard_link("one.txt", "two.txt");
+  open_named(EXPORT_UNIT, "one.txt");
+  for (int i = 0; i < 1000; ++i) write_lines();
+  close_file(EXPORT_UNIT);
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "NEW LINE\r\nXYZ\r\n";
+  EXPECT_EQ(read_file("one.txt"), expected);
+  EXPECT_EQ(read_file("two.txt"), expected);
+  EXPECT_EQ(fs::hard_link_count("one.txt"), 2u);
 }
 
 // ---- The failure report ---------------------------------------------------------------
