@@ -58,8 +58,8 @@ int headless_screens_error();
 IoFailure output_failure(int error);
 
 // Waits until the descriptor (made non-blocking by another program) can be read or
-// written.
-void wait_for_input(int descriptor);
+// written; for input false when it has hung up with nothing left to read.
+bool wait_for_input(int descriptor);
 void wait_for_output(int descriptor);
 
 // ---- Screen text -----------------------------------------------------------------------

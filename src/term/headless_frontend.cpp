@@ -113,10 +113,12 @@ IoFailure output_failure(int error) {
 
 int headless_screens_error() { return headless.screens_error; }
 
-void wait_for_input(int descriptor) {
+bool wait_for_input(int descriptor) {
   pollfd ready = {descriptor, POLLIN, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
   }
+  return (ready.revents & POLLIN) != 0;
 }
 
 void wait_for_output(int descriptor) {

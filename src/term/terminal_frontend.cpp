@@ -1,6 +1,7 @@
 // The terminal front end: the displayed page drawn through ncursesw, raw keys in, and
 // the terminal given back exactly as it was found on every way out.
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
@@ -190,9 +191,10 @@ int read_one_key() {
   const int result = wget_wch(stdscr, &character);
   if (result == ERR) {
     if (errno == EINTR) return NO_KEY;
-    // A terminal that another program left non-blocking: wait for the key.
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_for_input(STDIN_FILENO);
+    // A terminal that another program left non-blocking: wait for the key, unless
+    // the terminal has hung up.
+    const int status_flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (status_flags >= 0 && (status_flags & O_NONBLOCK) != 0 && wait_for_input(STDIN_FILENO)) {
       return NO_KEY;
     }
     return END_OF_KEYS;
