@@ -53,16 +53,16 @@ constexpr char USAGE[] =
     "\n"
     "Files:\n"
     "  SPECX.DAT   the species data file, in the current directory; it is only read\n"
-    "              (a missing one is created empty, and every search then finds nothing)\n"
+    "              (a missing one is created empty, and every search then finds nothing;\n"
+    "              a pipe or device in its place is refused)\n"
     "\n"
     "Exit status:\n"
     "  0     ended normally (Esc at the quit question): \"Stop - Program terminated.\"\n"
     "  1     a read, write or open failed, or the input ended; the report is on\n"
     "        standard error\n"
     "  70    an internal error, or a terminal that cannot be used\n"
-    "  129   hangup (SIGHUP)\n"
-    "  130   Ctrl-C or SIGINT\n"
-    "  143   SIGTERM\n";
+    "  128+n signal n (129 SIGHUP, 130 Ctrl-C or SIGINT, 143 SIGTERM, ...); a\n"
+    "        temporary or unfinished export file is removed first\n";
 
 // 0, or the errno of the write that failed.
 int write_all(int descriptor, const char* bytes, int length) {
