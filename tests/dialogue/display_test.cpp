@@ -155,6 +155,13 @@ TEST_F(Paging, FortyFiveSpecies) {
   expect_page(1, 20);
   show(45, "p");
   expect_page(1, 20);
+  // Enter is the next page, as N is.
+  show(45, "\r");
+  expect_page(21, 40);
+  show(45, "\r\r");
+  expect_page(41, 45);
+  show(45, "\rP");
+  expect_page(1, 20);
 }
 
 TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
@@ -181,6 +188,40 @@ TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
   EXPECT_ROW(4, "   2 FIRST                              1.00        .00      .25");
   EXPECT_ROW(5, "   3 SECOND                             2.00        .00      .50");
   EXPECT_ROW(6, "");
+}
+
+// The last element key (10) shows the moles of the tenth column; the first key past the
+// elements (11, the name) shows none.
+TEST(DisplayDirect, TheTenthElementKeyShowsItsColumn) {
+  struct Case {
+    int16_t key;
+    const char* heading;
+    const char* first_row;
+  } cases[] = {
+      {10, "     SPECIES                          MOL. WT.  HF (298)    MOLES SI",
+       "   1 FIRST                              1.00        .00     4.50"},
+      {11, "     SPECIES                          MOL. WT.  HF (298)",
+       "   1 FIRST                              1.00        .00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    start_session("");
+    static SpeciesTable table;
+    table = SpeciesTable{};
+    std::memset(table.name[1], ' ', NAME_LENGTH);
+    std::memcpy(table.name[1], "FIRST", 5);
+    table.molecular_weight[1] = 1.0f;
+    table.element_moles[1][9] = 9.0f;
+    table.element_moles[1][10] = 4.5f;
+    table.order[1] = 1;
+    table.count = 1;
+    static constexpr Field BLANK_RECORD[] = {text(" ")};
+    console_write(layout_of(BLANK_RECORD));
+    const int16_t key = c.key;
+    run_until_end([key] { display_species(table, 1, key, "SI"); });
+    EXPECT_ROW(1, c.heading);
+    EXPECT_ROW(3, c.first_row);
+  }
 }
 
 }  // namespace
