@@ -116,8 +116,36 @@ if command -v python3 >/dev/null 2>&1; then
   wait_for "QUIT, OR RESTART PROGRAM?"
   send Escape
   expect_status_and_same_modes 0
+
+  # An export to a pipe whose reader stops reading: the program waits for it, and
+  # Ctrl-C still ends it there, the terminal given back.
+  cp "$BUILD_DIR/data/SPECX.DAT" "$SCRATCH/SPECX.DAT"
+  mkfifo "$SCRATCH/stuck.fifo"
+  python3 -c 'import fcntl, os, sys, time
+descriptor = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.fcntl(descriptor, 1031, 4096)   # F_SETPIPE_SZ: room for 4096 bytes only
+time.sleep(60)' "$SCRATCH/stuck.fifo" &
+stuck_reader=$!
+  start_specx_with_modes "2>errors.txt"
+  search_one_element O A
+  wait_for "ENTER A LETTER FROM LIST"
+  send -l "F"
+  wait_for "ENTER FILENAME FOR OUTPUT FILE"
+  send -l "stuck.fifo"
+  send Enter
+  wait_for "ENTER \`A\` OR \`B\`"
+  send -l "B"
+  settle
+  [ -n "$(specx_pid)" ] || fail "stuck pipe: the program did not wait for the reader: $(cat -A "$SCRATCH/errors.txt")"
+  send C-c
+  expect_status_and_same_modes 130
+  kill "$stuck_reader" 2>/dev/null
+  wait "$stuck_reader" 2>/dev/null
+  [ -p "$SCRATCH/stuck.fifo" ] || fail "stuck pipe: the pipe is gone"
+  [ -z "$(find "$SCRATCH" -name '*.tmp')" ] || fail "stuck pipe: a temporary file stayed"
+  rm -f "$SCRATCH/stuck.fifo"
 else
-  echo "SKIP: non-blocking input: no python3 to make the input non-blocking" >&2
+  echo "SKIP: non-blocking input and a stuck pipe reader: no python3" >&2
 fi
 
 # ---- Screens that standard output refuses: reported, status 1 ----
