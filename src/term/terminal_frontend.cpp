@@ -185,7 +185,8 @@ void terminal_bell(void*) {
 // input has ended; Ctrl-C ends the run.
 constexpr int NO_KEY = -2;
 
-int read_one_key() {
+// `wait`: false when only what is there is taken (no key then is no failure).
+int read_one_key(bool wait) {
   wint_t character = 0;
   errno = 0;
   const int result = wget_wch(stdscr, &character);
@@ -194,7 +195,8 @@ int read_one_key() {
     // A terminal that another program left non-blocking: wait for the key, unless
     // the terminal has hung up.
     const int status_flags = fcntl(STDIN_FILENO, F_GETFL);
-    if (status_flags >= 0 && (status_flags & O_NONBLOCK) != 0 && wait_for_input(STDIN_FILENO)) {
+    if (wait && status_flags >= 0 && (status_flags & O_NONBLOCK) != 0 &&
+        wait_for_input(STDIN_FILENO)) {
       return NO_KEY;
     }
     return END_OF_KEYS;
@@ -223,7 +225,7 @@ int terminal_next_key(void*) {
     return key;
   }
   for (;;) {
-    const int key = read_one_key();
+    const int key = read_one_key(true);
     if (key != NO_KEY) return key;
   }
 }
@@ -234,7 +236,7 @@ bool terminal_key_waiting(void*) {
   // with nothing there the reader reports an error, which is no key either.
   timeout(0);
   int key = NO_KEY;
-  for (int attempt = 0; attempt < 16 && key == NO_KEY; ++attempt) key = read_one_key();
+  for (int attempt = 0; attempt < 16 && key == NO_KEY; ++attempt) key = read_one_key(false);
   timeout(-1);
   if (key < 0) return false;
   terminal.pending_key = key;
