@@ -74,9 +74,12 @@ expect_report_file "$SCRATCH/errors.txt" "F6608: OPEN(out.fifo)" "no process rea
 [ "$(listing)" = "$before" ] || fail "pipe without reader: the directory changed"
 expect_data_kept "pipe without reader"
 
-cat "$WORK/out.fifo" >"$SCRATCH/from-pipe.txt" &
+timeout 30 cat "$WORK/out.fifo" >"$SCRATCH/from-pipe.txt" 2>/dev/null </dev/null &
 reader=$!
-sleep 0.2
+# Until the reader waits in its open for a writer (then the pipe has a reader).
+deadline=$((SECONDS + WAIT_SECONDS))
+until grep -qs partner /proc/$(pgrep -P "$reader" -x cat || echo none)/wchan ||
+  [ $SECONDS -ge $deadline ]; do sleep 0.05; done
 (cd "$WORK" && printf '1\nO\n\rBFout.fifo\nB\033\033' | timeout 20 "$SPECX" >/dev/null 2>"$SCRATCH/errors.txt")
 status=$?
 wait "$reader"
@@ -121,11 +124,18 @@ if command -v python3 >/dev/null 2>&1; then
   # Ctrl-C still ends it there, the terminal given back.
   cp "$BUILD_DIR/data/SPECX.DAT" "$SCRATCH/SPECX.DAT"
   mkfifo "$SCRATCH/stuck.fifo"
+  # The reader tells its own number once the pipe is open (python3 may be a wrapper
+  # that does not exec it).
   python3 -c 'import fcntl, os, sys, time
-descriptor = os.open(sys.argv[1], os.O_RDONLY)
+descriptor = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
 fcntl.fcntl(descriptor, 1031, 4096)   # F_SETPIPE_SZ: room for 4096 bytes only
-time.sleep(60)' "$SCRATCH/stuck.fifo" &
-stuck_reader=$!
+open(sys.argv[2] + ".new", "w").write(str(os.getpid()))
+os.rename(sys.argv[2] + ".new", sys.argv[2])
+time.sleep(60)' "$SCRATCH/stuck.fifo" "$SCRATCH/reader.pid" >/dev/null 2>&1 </dev/null &
+  stuck_reader=$!
+  deadline=$((SECONDS + WAIT_SECONDS))
+  while [ ! -s "$SCRATCH/reader.pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+  [ -s "$SCRATCH/reader.pid" ] || fail "stuck pipe: the reader did not start"
   start_specx_with_modes "2>errors.txt"
   search_one_element O A
   wait_for "ENTER A LETTER FROM LIST"
@@ -139,8 +149,9 @@ stuck_reader=$!
   [ -n "$(specx_pid)" ] || fail "stuck pipe: the program did not wait for the reader: $(cat -A "$SCRATCH/errors.txt")"
   send C-c
   expect_status_and_same_modes 130
-  kill "$stuck_reader" 2>/dev/null
+  kill "$(cat "$SCRATCH/reader.pid")" "$stuck_reader" 2>/dev/null
   wait "$stuck_reader" 2>/dev/null
+  rm -f "$SCRATCH/reader.pid"
   [ -p "$SCRATCH/stuck.fifo" ] || fail "stuck pipe: the pipe is gone"
   [ -z "$(find "$SCRATCH" -name '*.tmp')" ] || fail "stuck pipe: a temporary file stayed"
   rm -f "$SCRATCH/stuck.fifo"
