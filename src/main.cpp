@@ -1,6 +1,7 @@
 // specx: picks the front end, runs the program on the emulated PC, and turns the way
 // the run ended into the terminal given back, the end texts and the exit status.
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -52,25 +53,54 @@ constexpr char USAGE[] =
     "\n"
     "Files:\n"
     "  SPECX.DAT   the species data file, in the current directory; it is only read\n"
-    "              (a missing one is created empty, and every search then finds nothing)\n"
+    "              (a missing one is created empty, and every search then finds nothing;\n"
+    "              a pipe or device in its place is refused)\n"
     "\n"
     "Exit status:\n"
     "  0     ended normally (Esc at the quit question): \"Stop - Program terminated.\"\n"
     "  1     a read, write or open failed, or the input ended; the report is on\n"
     "        standard error\n"
     "  70    an internal error, or a terminal that cannot be used\n"
-    "  129   hangup (SIGHUP)\n"
-    "  130   Ctrl-C or SIGINT\n"
-    "  143   SIGTERM\n";
+    "  128+n signal n (129 SIGHUP, 130 Ctrl-C or SIGINT, 143 SIGTERM, ...); a\n"
+    "        temporary or unfinished export file is removed first\n";
 
-void write_all(int descriptor, const char* bytes, int length) {
+// 0, or the errno of the write that failed.
+int write_all(int descriptor, const char* bytes, int length) {
   while (length > 0) {
     const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      specx::wait_for_output(descriptor);
+      continue;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     bytes += written;
     length -= static_cast<int>(written);
   }
+  return 0;
+}
+
+// A standard stream that the caller closed is opened on /dev/null, so that no file the
+// program opens takes its number (the data file would receive the screens).
+void fill_closed_standard_streams() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
+
+// The report of a standard output that refused the program's last texts.
+void report_output_failure(int error) {
+  char report[128];
+  const specx::IoFailure failure = specx::output_failure(error);
+  const int length = std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
+                                   6000 + static_cast<int>(failure), specx::failure_text(failure));
+  write_all(STDERR_FILENO, report, length);
 }
 
 void write_text(int descriptor, const char* text) {
@@ -80,6 +110,7 @@ void write_text(int descriptor, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fill_closed_standard_streams();
   bool screens = false;
   // The arguments that are not options: file names for opens with a blank name.
   char** file_names = new char*[static_cast<size_t>(argc) + 1];
@@ -108,9 +139,7 @@ int main(int argc, char** argv) {
   file_names[file_name_count] = nullptr;
 
   std::setlocale(LC_ALL, "");
-  // A reader that goes away (a closed pipe, a dead printer spooler) gives a failed
-  // write, not the end of the program.
-  signal(SIGPIPE, SIG_IGN);
+  specx::install_ending_signal_handlers(specx::remove_unfinished_files);
 
   const bool use_terminal = !screens && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (use_terminal) {
@@ -153,8 +182,16 @@ int main(int argc, char** argv) {
   specx::dos_close_all(specx::the_pc);
   if (use_terminal) specx::stop_terminal_frontend();
 
-  write_all(STDOUT_FILENO, specx::the_pc.end_stdout, specx::the_pc.end_stdout_length);
+  // A run whose screens or end text standard output refused has failed: it says so.
+  int output_error = screens ? specx::headless_screens_error() : 0;
+  const int end_error =
+      write_all(STDOUT_FILENO, specx::the_pc.end_stdout, specx::the_pc.end_stdout_length);
+  if (output_error == 0) output_error = end_error;
   write_all(STDERR_FILENO, specx::the_pc.end_stderr, specx::the_pc.end_stderr_length);
+  if (output_error != 0 && status == 0) {
+    report_output_failure(output_error);
+    status = 1;
+  }
   if (internal_error != nullptr) {
     std::fprintf(stderr, "specx: internal error: %s\n", internal_error);
   }

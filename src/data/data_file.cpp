@@ -56,14 +56,6 @@ inline int take_byte() {
 // The header byte; false when the file ends before it.
 bool read_header_byte() {
   reader.header_pending = false;
-  if (reader.creation_pending) {
-    // A file the open created holds nothing yet: it receives an empty species list, so
-    // the next run finds a valid file. The position is then past it, at the end.
-    reader.creation_pending = false;
-    const uint8_t empty_file[2] = {HEADER_BYTE, END_MARK};
-    DosError error = dos_write(the_pc, unit_handle(DATA_UNIT), empty_file, 2);
-    if (error != DOS_OK) stop_on_io_failure(Statement::Write, DATA_UNIT, failure_of(error));
-  }
   int byte = take_byte();
   if (byte < 0) return false;
   if (byte != HEADER_BYTE) fail(FAILURE_MISSING_HEADER);
@@ -140,8 +132,11 @@ bool read_record(uint8_t* out, int wanted) {
 void start_reading() {
   drop_buffer();
   reader.header_pending = true;
-  reader.creation_pending = unit_was_created(DATA_UNIT);
 }
+
+// What a missing data file is created with, at its open: an empty species list, so that
+// this run and the next find a valid file.
+constexpr uint8_t EMPTY_DATA_FILE[2] = {HEADER_BYTE, END_MARK};
 
 }  // namespace
 
@@ -162,12 +157,13 @@ void read_composition_record(int16_t& element_count, uint8_t* record) {
 
 void open_data_file() {
   open_file(DATA_UNIT, DATA_FILE_NAME, static_cast<int>(sizeof DATA_FILE_NAME - 1),
-            FileForm::Unformatted);
+            FileForm::Unformatted, EMPTY_DATA_FILE, sizeof EMPTY_DATA_FILE);
   start_reading();
 }
 
 void open_data_file_at(const char* path) {
-  open_file(DATA_UNIT, path, static_cast<int>(std::strlen(path)), FileForm::Unformatted);
+  open_file(DATA_UNIT, path, static_cast<int>(std::strlen(path)), FileForm::Unformatted,
+            EMPTY_DATA_FILE, sizeof EMPTY_DATA_FILE);
   start_reading();
 }
 

@@ -27,7 +27,6 @@ struct Reader {
   int length = 0;                // bytes of the piece in buffer
   int next = 0;                  // the next byte of the piece to take
   bool header_pending = false;   // the next read begins with the header byte
-  bool creation_pending = false; // the open created the file: its first read fills it
   int block_mark = 0;            // the current block's opening length byte
   int block_left = 0;            // its data bytes not yet taken
 };

@@ -1,6 +1,7 @@
 // DOS file services over POSIX descriptors, and the DOS devices NUL, CON, PRN, LPTn.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +86,11 @@ DosError error_for_errno(int error, const char* path) {
       return DOS_TOO_MANY_FILES;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:   // beyond the file size limit: as good as a full disk
       return DOS_DISK_FULL;
+    case ENXIO:   // a pipe opened for writing that no process reads
+    case EPIPE:
+      return DOS_NO_READER;
     default:
       return DOS_GENERAL_FAILURE;
   }
@@ -116,6 +121,14 @@ DosError open_device(Pc& pc, const char* name, DosDevice device, bool readable, 
   return DOS_OK;
 }
 
+int open_now(const char* name, int flags) {
+  int descriptor;
+  do {
+    descriptor = open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
 DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writable,
                    int& handle) {
   if (std::strlen(name) >= DOS_PATH_LENGTH) return DOS_PATH_NOT_FOUND;
@@ -123,15 +136,28 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
   if (device != DosDevice::None) return open_device(pc, name, device, readable, writable, handle);
   const int slot = free_handle(pc);
   if (slot < 0) return DOS_TOO_MANY_FILES;
-  int descriptor;
-  do {
-    descriptor = open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  // Opened without waiting: a pipe's open would wait for its other end.
+  int descriptor = open_now(name, flags);
   if (descriptor < 0) return error_for_errno(errno, name);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
     return DOS_ACCESS_DENIED;
+  }
+  if (S_ISFIFO(status.st_mode) && (flags & O_ACCMODE) == O_RDWR) {
+    // Open for both, a pipe would be its own reader and swallow what is written: it is
+    // written only, and only when some process reads it.
+    close(descriptor);
+    flags = (flags & ~O_ACCMODE) | O_WRONLY;
+    readable = false;
+    descriptor = open_now(name, flags);
+    if (descriptor < 0) return error_for_errno(errno, name);
+  }
+  // Reads and writes wait as usual once the file is open; a pipe's writes wait in
+  // dos_write, where the keyboard is watched as well.
+  const int status_flags = fcntl(descriptor, F_GETFL);
+  if (status_flags >= 0 && !S_ISFIFO(status.st_mode)) {
+    fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
   }
   DosHandle& entry = pc.handles[slot];
   entry = DosHandle{};
@@ -142,6 +168,28 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
   remember_name(entry, name);
   handle = slot;
   return DOS_OK;
+}
+
+// Waits until a pipe takes more bytes. A reader that stops reading must not hold the
+// program beyond the user's Ctrl-C: keys that come meanwhile are taken (the front end
+// ends the program at Ctrl-C; another key is kept for the next read).
+void wait_until_writable(Pc& pc, int descriptor) {
+  // Ctrl-C is a key only on a terminal; elsewhere the signal ends the program.
+  bool watch_keys = pc.frontend.key_waiting != nullptr && isatty(STDIN_FILENO);
+  for (;;) {
+    pollfd watched[2] = {{descriptor, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int result = poll(watched, watch_keys ? 2 : 1, -1);
+    if (result < 0 && errno != EINTR) return;
+    if (result <= 0) continue;
+    if (watched[0].revents != 0) return;   // room, or a failure the write will report
+    const short keyboard = watched[1].revents;
+    // Once a key is kept, the keyboard waits for its reader; a terminal that hung up
+    // has nothing more to say.
+    if ((keyboard & POLLIN) != 0 && pc.frontend.key_waiting(pc.frontend.context)) {
+      watch_keys = false;
+    }
+    if ((keyboard & (POLLHUP | POLLERR | POLLNVAL)) != 0) watch_keys = false;
+  }
 }
 
 DosError error_after_close(int result) {
@@ -218,6 +266,10 @@ DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
         write(entry.descriptor, bytes + written, static_cast<size_t>(length - written));
     if (count < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_writable(pc, entry.descriptor);
+        continue;
+      }
       return error_for_errno(errno, nullptr);
     }
     if (count == 0) return DOS_DISK_FULL;

@@ -79,6 +79,7 @@ enum DosError : int {
   DOS_INVALID_HANDLE = 6,
   DOS_DISK_FULL = 0x27,
   DOS_NO_PRINTER = 0x50,      // PRN or LPTn where the system has no spooler
+  DOS_NO_READER = 0x6D,       // a pipe that no process reads (broken pipe)
   DOS_GENERAL_FAILURE = 0x1F,
 };
 
@@ -179,6 +180,20 @@ bool dos_is_device_name(const char* name);
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
 void dos_close_all(Pc& pc);
+
+// ---- The signals that end the program (host) ----
+// Every signal whose default action ends the process ends the program the same way:
+// the files an unfinished export leaves are removed, the terminal is given back, and
+// the process ends with status 128 + the signal's number (crashes end by the signal
+// itself). SIGPIPE and SIGXFSZ are ignored, so that a closed reader or a file size
+// limit makes a write fail like a full disk. The handlers make async-signal-safe
+// calls only.
+void install_ending_signal_handlers(void (*remove_unfinished_files)());
+// Set while a terminal front end holds the terminal; nullptr when none does.
+void set_terminal_restorer(void (*restore_terminal)());
+// Holds the ending signals back (true) until released (false), around a step that must
+// not be cut in two; the nesting is not counted.
+void ending_signals_held(bool held);
 
 // Printer BIOS (service 00h on printer 0) and the DOS clock.
 void bios_print_byte(Pc& pc, uint8_t byte);

@@ -1,5 +1,9 @@
 // The few host file system questions behind the safe replacement of a file.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,10 +17,54 @@ namespace specx {
 
 namespace {
 
+constexpr char ACCESS_LIST_ATTRIBUTE[] = "system.posix_acl_access";
+// An access list of 32 entries; a longer one is not copied (the file is then written
+// in place).
+constexpr int ACCESS_LIST_CAPACITY = 4 + 32 * 8;
+
 int descriptor_of(int handle) {
   if (handle < 0 || handle >= DOS_MAX_HANDLES) return -1;
   const DosHandle& entry = the_pc.handles[handle];
   return entry.device == DosDevice::File ? entry.descriptor : -1;
+}
+
+IoFailure failure_for_errno(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FAILURE_DISK_FULL;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FAILURE_ACCESS_DENIED;
+    default:
+      return FAILURE_SYSTEM_ERROR;
+  }
+}
+
+bool write_all_at(int descriptor, const char* bytes, int length) {
+  off_t offset = 0;
+  while (length > 0) {
+    const ssize_t written = pwrite(descriptor, bytes, static_cast<size_t>(length), offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    offset += written;
+    length -= static_cast<int>(written);
+  }
+  return true;
+}
+
+int truncate_to(int descriptor, off_t length) {
+  int result;
+  do {
+    result = ftruncate(descriptor, length);
+  } while (result != 0 && errno == EINTR);
+  return result;
 }
 
 }  // namespace
@@ -37,12 +85,78 @@ bool replaceable_by_rename(int handle) {
   return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == geteuid();
 }
 
-void copy_permissions(int from_handle, int to_handle) {
+bool copy_permissions(int from_handle, int to_handle) {
   const int from = descriptor_of(from_handle);
   const int to = descriptor_of(to_handle);
   struct stat status;
-  if (from < 0 || to < 0 || fstat(from, &status) != 0) return;
-  fchmod(to, status.st_mode & 07777);
+  struct stat new_status;
+  if (from < 0 || to < 0 || fstat(from, &status) != 0 || fstat(to, &new_status) != 0) {
+    return false;
+  }
+  // The group first: a change of group may clear the set-group-ID bit.
+  if (new_status.st_gid != status.st_gid && fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
+    return false;
+  }
+  if (fchmod(to, status.st_mode & 07777) != 0) return false;
+  char access_list[ACCESS_LIST_CAPACITY];
+  const ssize_t length = fgetxattr(from, ACCESS_LIST_ATTRIBUTE, access_list, sizeof access_list);
+  if (length < 0) return errno == ENODATA || errno == ENOTSUP;   // none to keep
+  return fsetxattr(to, ACCESS_LIST_ATTRIBUTE, access_list, static_cast<size_t>(length), 0) == 0;
+}
+
+bool names_same_file(const char* a, const char* b) {
+  struct stat a_status;
+  struct stat b_status;
+  if (a == nullptr || b == nullptr || a[0] == '\0' || b[0] == '\0') return false;
+  if (dos_is_device_name(a) || dos_is_device_name(b)) return false;
+  if (stat(a, &a_status) != 0 || stat(b, &b_status) != 0) return false;
+  return a_status.st_dev == b_status.st_dev && a_status.st_ino == b_status.st_ino;
+}
+
+bool overwrite_in_place(int handle, const char* bytes, int length, IoFailure& failure) {
+  const int descriptor = descriptor_of(handle);
+  struct stat status;
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
+    failure = FAILURE_SYSTEM_ERROR;
+    return false;
+  }
+  // A file size limit would stop the overwrite half way; it is met before a byte changes.
+  struct rlimit size_limit;
+  if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(length) > size_limit.rlim_cur) {
+    failure = FAILURE_DISK_FULL;
+    return false;
+  }
+  ending_signals_held(true);
+  bool done = true;
+  int error = 0;
+  if (length > 0) {
+    // Reserving the space may lengthen the file with zeros; when it fails, the old
+    // length comes back and the old bytes were never touched.
+    error = posix_fallocate(descriptor, 0, length);
+    if (error != 0) {
+      struct stat after;
+      if (fstat(descriptor, &after) == 0 && after.st_size != status.st_size) {
+        truncate_to(descriptor, status.st_size);
+      }
+      done = false;
+    }
+  }
+  if (done && !write_all_at(descriptor, bytes, length)) {
+    error = errno;
+    done = false;
+  }
+  if (done && truncate_to(descriptor, length) != 0) {
+    error = errno;
+    done = false;
+  }
+  ending_signals_held(false);
+  if (!done) failure = failure_for_errno(error);
+  return done;
+}
+
+void unlink_from_signal(const char* name) {
+  if (name[0] != '\0') unlink(name);
 }
 
 bool names_directory(const char* name) {

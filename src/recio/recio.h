@@ -111,6 +111,8 @@ enum IoFailure : int16_t {
   FAILURE_FILE_IN_USE = 604,
   FAILURE_NO_PRINTER = 605,
   FAILURE_IS_DIRECTORY = 606,
+  FAILURE_NOT_REGULAR_FILE = 607,
+  FAILURE_NO_READER = 608,
   FAILURE_DISK_FULL = 701,
   FAILURE_SYSTEM_ERROR = 999,
 };
@@ -163,7 +165,10 @@ enum class FileForm : uint8_t { Formatted, Unformatted };
 // write only), a missing one created. A blank name takes the next command-line
 // argument, else prompts. A name that designates a file another unit holds open is
 // refused. Failures stop the program with ": OPEN(".
-void open_file(int16_t unit, const char* name, int name_length, FileForm form);
+// An unformatted unit is only read: it must be a regular file and is opened read-only;
+// a missing one is created holding `new_file_bytes`, written before anything reads it.
+void open_file(int16_t unit, const char* name, int name_length, FileForm form,
+               const uint8_t* new_file_bytes = nullptr, int new_file_length = 0);
 // Writes the statement's records to a formatted file unit, each followed by CR LF.
 // The first write after opening replaces the file's contents.
 void text_file_write(int16_t unit, const Layout& layout, const Value* values = nullptr,
@@ -177,6 +182,10 @@ int unit_handle(int16_t unit);
 const char* unit_file_name(int16_t unit);
 // True when the unit was newly created by its open (the file did not exist).
 bool unit_was_created(int16_t unit);
+// Deletes what an unfinished export leaves: the temporary file of a replacement and a
+// file the open created and the close has not kept. Only async-signal-safe calls: for
+// the handlers of the signals that end the program.
+void remove_unfinished_files();
 
 // The command-line arguments after the program's name, used in turn as file names for
 // opens with a blank name (blank arguments are passed over).

@@ -26,8 +26,17 @@ bool resolve_link_target(const char* name, char* target, int capacity);
 // Whether an open regular file can be replaced by renaming a new file over it without
 // changing anything but its contents: one link only and owned by this user.
 bool replaceable_by_rename(int handle);
-// Gives the file of `to_handle` the permission bits of the file of `from_handle`.
-void copy_permissions(int from_handle, int to_handle);
+// Gives the file of `to_handle` the permission bits, the group and the access list of
+// the file of `from_handle`; false when one of them cannot be given.
+bool copy_permissions(int from_handle, int to_handle);
+// Whether the two names lead to the same file now (both must exist).
+bool names_same_file(const char* a, const char* b);
+// Replaces the whole contents of the open regular file by `bytes`: first reserves the
+// space they need (the file stays as it was when it cannot be had), then overwrites
+// and cuts. False with the failure when it could not be done; ending signals wait.
+bool overwrite_in_place(int handle, const char* bytes, int length, IoFailure& failure);
+// unlink(2), callable from a signal handler.
+void unlink_from_signal(const char* name);
 // Whether the name designates a directory.
 bool names_directory(const char* name);
 // This process's number, to make temporary names unlikely to collide.

@@ -1,15 +1,20 @@
-// Files by unit number: open, formatted writes, close, and the program's two ways to
+// Files by unit: open, formatted writes, close, and the program's two ways to
 // stop, normally and at a failed I/O statement.
 //
 // Replacing an export file safely: the first write to a text file replaces its
 // contents, and the program must never lose a file on the way. When the unit holds an
 // existing regular file, the records go to a new temporary file in the same directory
 // as the file (after symbolic links), and close_file commits that file and renames it
-// over the original in one step. A failure or a stop before the close deletes the
-// temporary file and leaves the original untouched. Where no temporary file can be
-// made (a directory we cannot write, a file with several links or another owner) the
-// file is cut and written in place; a file the open created is written directly and
-// deleted again if writing it fails.
+// over the original in one step; the new file takes the old one's mode, group and
+// access list. Where no temporary file can be made, or a rename would change more than
+// the contents (a file with several links, another owner, a group or access list that
+// cannot be given to a new file), the records are gathered in memory and the close
+// reserves the space they need on the file before it overwrites and cuts it: a file
+// whose space cannot be had stays as it was. A failure or a stop before the close
+// leaves the original untouched and deletes the temporary file; a file the open
+// created is deleted unless its close kept it.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -36,7 +41,11 @@ struct Unit {
   bool existing_regular = false;       // an existing regular file, open for writing
   bool write_started = false;          // the first write has replaced the contents
   bool replacing = false;              // records go to `replacement`, not to `handle`
-  bool delete_at_stop = false;         // a new file whose writing failed
+  bool in_place = false;               // records go to `file_image`, written at the close
+  // Read by the signal handlers: the temporary file may exist; the file the open
+  // created goes unless the close keeps it.
+  volatile sig_atomic_t temporary_pending = 0;
+  volatile sig_atomic_t delete_at_stop = 0;
   int write_handle = -1;               // where the records go
   char name[DOS_PATH_LENGTH] = {};     // as opened, trimmed
   char target[DOS_PATH_LENGTH] = {};   // the file `replacement` will take the place of
@@ -55,6 +64,12 @@ int next_argument = 0;
 
 long temporary_counter = 0;
 
+// The whole new contents of a file overwritten in place: at most MAX_SPECIES lines of
+// the widest layout (10 moles) and their headers.
+constexpr int FILE_IMAGE_BYTES = 256 * 1024;
+char file_image[FILE_IMAGE_BYTES];
+int file_image_length = 0;
+
 // ---- Small helpers -------------------------------------------------------------------
 
 Unit* find_unit(int16_t number) {
@@ -71,7 +86,22 @@ Unit* free_unit() {
   return nullptr;
 }
 
-void forget_unit(Unit& unit) { unit = Unit{}; }
+void forget_unit(Unit& unit) {
+  unit.temporary_pending = 0;
+  unit.delete_at_stop = 0;
+  unit.number = NO_UNIT;
+  unit.handle = -1;
+  unit.form = FileForm::Formatted;
+  unit.created = false;
+  unit.existing_regular = false;
+  unit.write_started = false;
+  unit.replacing = false;
+  unit.in_place = false;
+  unit.write_handle = -1;
+  unit.name[0] = '\0';
+  unit.target[0] = '\0';
+  unit.replacement[0] = '\0';
+}
 
 char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
@@ -116,6 +146,8 @@ IoFailure failure_of(DosError error, const char* name) {
       return FAILURE_DISK_FULL;
     case DOS_NO_PRINTER:
       return FAILURE_NO_PRINTER;
+    case DOS_NO_READER:
+      return FAILURE_NO_READER;
     default:
       return FAILURE_SYSTEM_ERROR;
   }
@@ -173,6 +205,26 @@ DosError open_existing(const char* name, int& handle, bool& writable) {
   return error;
 }
 
+// Opens a file that is only read; a missing one is first created with its first bytes,
+// written before any reader can see it (an open that found it is never a write).
+DosError open_read_only(const char* name, const uint8_t* new_file_bytes, int new_file_length,
+                        int& handle, bool& created) {
+  DosError error = dos_open(the_pc, name, DosAccess::Read, handle);
+  if (error != DOS_FILE_NOT_FOUND || dos_is_device_name(name)) return error;
+  int new_handle = -1;
+  error = dos_create_new(the_pc, name, new_handle);
+  if (error != DOS_OK) return error;
+  if (new_file_length > 0) error = dos_write(the_pc, new_handle, new_file_bytes, new_file_length);
+  const DosError close_error = dos_close(the_pc, new_handle);
+  if (error == DOS_OK) error = close_error;
+  if (error != DOS_OK) {
+    dos_delete(the_pc, name);
+    return error;
+  }
+  created = true;
+  return dos_open(the_pc, name, DosAccess::Read, handle);
+}
+
 // Whether another unit holds the file: the same name in any letter case, or any
 // other path to the same file.
 bool held_by_another_unit(int16_t unit, const char* name) {
@@ -180,14 +232,17 @@ bool held_by_another_unit(int16_t unit, const char* name) {
     if (other.number == NO_UNIT || other.number == unit) continue;
     if (same_name_any_case(other.name, name)) return true;
     if (dos_same_file(the_pc, other.handle, name)) return true;
+    // The other unit's name may lead to another file by now (one renamed into place).
+    if (names_same_file(other.name, name)) return true;
   }
   return false;
 }
 
 // ---- Writing ---------------------------------------------------------------------------
 
-// A temporary file beside the file the unit's name finally designates. False when
-// none can be made; the caller then writes in place.
+// A temporary file beside the file the unit's name finally designates, with the
+// file's mode, group and access list. False when none can be made; the caller then
+// overwrites the file in place.
 bool start_replacement(Unit& unit) {
   if (!replaceable_by_rename(unit.handle)) return false;
   if (!resolve_link_target(unit.name, unit.target, DOS_PATH_LENGTH)) return false;
@@ -195,24 +250,32 @@ bool start_replacement(Unit& unit) {
   if (slash == nullptr) return false;   // realpath gives an absolute path
   const int directory_length = static_cast<int>(slash - unit.target) + 1;
   for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    unit.temporary_pending = 0;
     const int length =
         std::snprintf(unit.replacement, DOS_PATH_LENGTH, "%.*s.%s.%ld-%ld.tmp", directory_length,
                       unit.target, slash + 1, process_number(), temporary_counter++);
-    if (length < 0 || length >= DOS_PATH_LENGTH) return false;
+    if (length < 0 || length >= DOS_PATH_LENGTH) break;
+    unit.temporary_pending = 1;
     int handle = -1;
-    if (dos_create_new(the_pc, unit.replacement, handle) == DOS_OK) {
-      copy_permissions(unit.handle, handle);
+    const DosError error = dos_create_new(the_pc, unit.replacement, handle);
+    if (error == DOS_OK) {
+      if (!copy_permissions(unit.handle, handle)) {
+        dos_close(the_pc, handle);
+        dos_delete(the_pc, unit.replacement);
+        break;
+      }
       unit.write_handle = handle;
       unit.replacing = true;
       return true;
     }
+    if (error != DOS_ACCESS_DENIED) break;   // a name in use: try the next one
   }
+  unit.temporary_pending = 0;
   unit.replacement[0] = '\0';
   return false;
 }
 
 [[noreturn]] void fail_write(Unit& unit, DosError error) {
-  if (unit.created) unit.delete_at_stop = true;
   stop_on_io_failure(Statement::Write, unit.number, failure_of(error, nullptr));
 }
 
@@ -222,8 +285,16 @@ void replace_contents(Unit& unit) {
   unit.write_handle = unit.handle;
   if (!unit.existing_regular) return;   // new files, devices and pipes are written as they are
   if (start_replacement(unit)) return;
-  const DosError error = dos_truncate(the_pc, unit.handle);   // at the start: nothing read yet
-  if (error != DOS_OK) fail_write(unit, error);
+  unit.in_place = true;
+  file_image_length = 0;
+}
+
+void add_to_image(Unit& unit, const char* bytes, int length) {
+  if (length > FILE_IMAGE_BYTES - file_image_length) {
+    stop_on_io_failure(Statement::Write, unit.number, FAILURE_SYSTEM_ERROR);
+  }
+  std::memcpy(file_image + file_image_length, bytes, static_cast<size_t>(length));
+  file_image_length += length;
 }
 
 // Drops a replacement not yet committed; the original stays as it was.
@@ -232,6 +303,7 @@ void abandon_replacement(Unit& unit) {
   unit.replacing = false;
   dos_close(the_pc, unit.write_handle);
   dos_delete(the_pc, unit.replacement);
+  unit.temporary_pending = 0;
   unit.write_handle = unit.handle;
 }
 
@@ -245,7 +317,8 @@ void set_program_arguments(int count, char** argument_list) {
   next_argument = 0;
 }
 
-void open_file(int16_t unit, const char* name, int name_length, FileForm form) {
+void open_file(int16_t unit, const char* name, int name_length, FileForm form,
+               const uint8_t* new_file_bytes, int new_file_length) {
   if (find_unit(unit) != nullptr) close_file(unit);
 
   opening_unit = unit;
@@ -261,22 +334,35 @@ void open_file(int16_t unit, const char* name, int name_length, FileForm form) {
   int handle = -1;
   bool writable = true;
   bool created = false;
-  DosError error = open_existing(opening_name, handle, writable);
-  if (error == DOS_FILE_NOT_FOUND && !dos_is_device_name(opening_name)) {
-    error = dos_create(the_pc, opening_name, handle);
-    created = true;
+  DosError error = DOS_OK;
+  if (form == FileForm::Unformatted) {
+    writable = false;
+    error = open_read_only(opening_name, new_file_bytes, new_file_length, handle, created);
+  } else {
+    error = open_existing(opening_name, handle, writable);
+    if (error == DOS_FILE_NOT_FOUND && !dos_is_device_name(opening_name)) {
+      error = dos_create(the_pc, opening_name, handle);
+      created = error == DOS_OK;
+    }
   }
   if (error != DOS_OK) fail_open(unit, failure_of(error, opening_name));
+  if (form == FileForm::Unformatted && !dos_is_regular_file(the_pc, handle)) {
+    // A pipe or a device cannot be read again from its start, and a pipe's writer
+    // may never come.
+    dos_close(the_pc, handle);
+    fail_open(unit, FAILURE_NOT_REGULAR_FILE);
+  }
 
   Unit& opened = *slot;
   forget_unit(opened);
+  std::memcpy(opened.name, opening_name, sizeof opened.name);
   opened.number = unit;
   opened.handle = handle;
   opened.write_handle = handle;
   opened.form = form;
   opened.created = created;
+  opened.delete_at_stop = created && form == FileForm::Formatted;
   opened.existing_regular = !created && writable && dos_is_regular_file(the_pc, handle);
-  std::memcpy(opened.name, opening_name, sizeof opened.name);
   opening_unit = NO_UNIT;
 }
 
@@ -297,6 +383,10 @@ void text_file_write(int16_t unit, const Layout& layout, const Value* values, in
     length += records.length[r];
     bytes[length++] = '\r';
     bytes[length++] = '\n';
+  }
+  if (file.in_place) {
+    add_to_image(file, bytes, length);
+    return;
   }
   const DosError error = dos_write(the_pc, file.write_handle, bytes, length);
   if (error != DOS_OK) fail_write(file, error);
@@ -327,16 +417,23 @@ void close_file(int16_t unit) {
     // The new contents stand under the file's name now; the old handle only holds the
     // replaced contents, so how its close goes does not matter.
     file.replacing = false;
+    file.temporary_pending = 0;
     dos_close(the_pc, file.handle);
     forget_unit(file);
     return;
   }
+  if (file.in_place) {
+    IoFailure failure = FAILURE_SYSTEM_ERROR;
+    if (!overwrite_in_place(file.handle, file_image, file_image_length, failure)) {
+      stop_on_io_failure(Statement::Write, unit, failure);
+    }
+    file.in_place = false;
+    const DosError error = dos_commit(the_pc, file.handle);
+    if (error != DOS_OK) stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
+  }
   const DosError error = dos_close(the_pc, file.handle);
   file.handle = -1;
-  if (error != DOS_OK) {
-    if (file.created && file.write_started) file.delete_at_stop = true;
-    stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
-  }
+  if (error != DOS_OK) stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
   forget_unit(file);
 }
 
@@ -367,6 +464,14 @@ void close_all_units() {
   opening_unit = NO_UNIT;
 }
 
+void remove_unfinished_files() {
+  for (Unit& unit : units) {
+    if (unit.number == NO_UNIT) continue;
+    if (unit.temporary_pending) unlink_from_signal(unit.replacement);
+    if (unit.delete_at_stop) unlink_from_signal(unit.name);
+  }
+}
+
 void reset_record_io() {
   close_all_units();
   line_pending = false;
@@ -389,6 +494,8 @@ const char* failure_text(IoFailure failure) {
     case FAILURE_FILE_IN_USE: return "file is already open on another unit";
     case FAILURE_NO_PRINTER: return "no printer";
     case FAILURE_IS_DIRECTORY: return "is a directory";
+    case FAILURE_NOT_REGULAR_FILE: return "not a regular file";
+    case FAILURE_NO_READER: return "no process reads the pipe";
     case FAILURE_DISK_FULL: return "disk full";
     case FAILURE_SYSTEM_ERROR: return "operating system error";
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "recio/recio.h"
 
 namespace specx {
 
@@ -50,6 +51,16 @@ int headless_key_for_byte(LineEndState& state, uint8_t byte);
 // Key bytes come from `input_descriptor`; when `screens_descriptor` is not -1 the
 // screen is written there as text at every wait for a key and at the end.
 void start_headless_frontend(Pc& pc, int input_descriptor, int screens_descriptor);
+// 0, or the errno of the screen write that failed (the run then stops at its next key;
+// the screen written at the end is checked by the caller).
+int headless_screens_error();
+// The failure a refused write of the screens or the end texts is reported as.
+IoFailure output_failure(int error);
+
+// Waits until the descriptor (made non-blocking by another program) can be read or
+// written; for input false when it has hung up with nothing left to read.
+bool wait_for_input(int descriptor);
+void wait_for_output(int descriptor);
 
 // ---- Screen text -----------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "recio/recio.h"
 #include "term/frontends.h"
 
 namespace specx {
@@ -19,6 +20,7 @@ struct HeadlessFrontend {
   int buffered = 0;
   int next = 0;
   char screen_text[SCREEN_TEXT_CAPACITY];
+  int screens_error = 0;        // errno of a failed screen write: the run ends with it
 };
 
 HeadlessFrontend headless;
@@ -29,6 +31,11 @@ bool fill_buffer(HeadlessFrontend& frontend) {
   for (;;) {
     const ssize_t got = read(frontend.input, frontend.buffer, sizeof frontend.buffer);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // An input that another program made non-blocking: nothing yet is not the end.
+      wait_for_input(frontend.input);
+      continue;
+    }
     if (got <= 0) {
       frontend.input_ended = true;
       return false;
@@ -41,6 +48,10 @@ bool fill_buffer(HeadlessFrontend& frontend) {
 
 int headless_next_key(void* context) {
   auto& frontend = *static_cast<HeadlessFrontend*>(context);
+  // The screen the key answers could not be written: the run stops with the report.
+  if (frontend.screens_error != 0) {
+    stop_on_io_failure(Statement::Write, CONSOLE_UNIT, output_failure(frontend.screens_error));
+  }
   for (;;) {
     if (frontend.next >= frontend.buffered && !fill_buffer(frontend)) return END_OF_KEYS;
     const uint8_t byte = static_cast<uint8_t>(frontend.buffer[frontend.next++]);
@@ -67,26 +78,54 @@ bool headless_key_waiting(void* context) {
   }
 }
 
-void write_all(int descriptor, const char* bytes, int length) {
+// 0, or the errno of the write that failed.
+int write_all(int descriptor, const char* bytes, int length) {
   while (length > 0) {
     const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;   // the reader went away; the screens are only a courtesy
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_for_output(descriptor);
+      continue;
+    }
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     bytes += written;
     length -= static_cast<int>(written);
   }
+  return 0;
 }
 
 void headless_present(void* context, const Pc& pc) {
   auto& frontend = *static_cast<HeadlessFrontend*>(context);
-  if (frontend.screens < 0) return;
+  if (frontend.screens < 0 || frontend.screens_error != 0) return;
   const int length = render_screen_text(pc, true, frontend.screen_text);
-  write_all(frontend.screens, frontend.screen_text, length);
+  frontend.screens_error = write_all(frontend.screens, frontend.screen_text, length);
 }
 
 void headless_bell(void*) {}
 
 }  // namespace
+
+IoFailure output_failure(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? FAILURE_DISK_FULL
+                                                             : FAILURE_SYSTEM_ERROR;
+}
+
+int headless_screens_error() { return headless.screens_error; }
+
+bool wait_for_input(int descriptor) {
+  pollfd ready = {descriptor, POLLIN, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return (ready.revents & POLLIN) != 0;
+}
+
+void wait_for_output(int descriptor) {
+  pollfd ready = {descriptor, POLLOUT, 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
 
 int headless_key_for_byte(LineEndState& state, uint8_t byte) {
   const bool after_carriage_return = state.after_carriage_return;
@@ -103,6 +142,7 @@ void start_headless_frontend(Pc& pc, int input_descriptor, int screens_descripto
   headless.line_ends = LineEndState{};
   headless.buffered = 0;
   headless.next = 0;
+  headless.screens_error = 0;
   pc.frontend = Frontend{&headless, headless_next_key, headless_present, headless_bell,
                          headless_key_waiting};
 }

@@ -1,6 +1,7 @@
 // The terminal front end: the displayed page drawn through ncursesw, raw keys in, and
 // the terminal given back exactly as it was found on every way out.
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
@@ -85,17 +86,6 @@ void restore_terminal_from_signal() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.saved_modes);
 }
 
-void on_ending_signal(int signal_number) {
-  restore_terminal_from_signal();
-  _exit(128 + signal_number);
-}
-
-void on_crash_signal(int signal_number) {
-  restore_terminal_from_signal();
-  // The handler was installed to run once: the default action follows.
-  raise(signal_number);
-}
-
 void on_terminate() {
   restore_terminal_from_signal();
   static constexpr char MESSAGE[] = "specx: internal error, the program was ended\n";
@@ -104,21 +94,10 @@ void on_terminate() {
   _exit(70);
 }
 
+// The signal handlers themselves are the program's (install_ending_signal_handlers):
+// they give the terminal back through this front end.
 void install_handlers() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = on_ending_signal;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-  struct sigaction crash;
-  std::memset(&crash, 0, sizeof crash);
-  sigemptyset(&crash.sa_mask);
-  crash.sa_handler = on_crash_signal;
-  crash.sa_flags = SA_RESETHAND;
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    sigaction(signal_number, &crash, nullptr);
-  }
+  set_terminal_restorer(restore_terminal_from_signal);
   std::set_terminate(on_terminate);
 }
 
@@ -206,11 +185,22 @@ void terminal_bell(void*) {
 // input has ended; Ctrl-C ends the run.
 constexpr int NO_KEY = -2;
 
-int read_one_key() {
+// `wait`: false when only what is there is taken (no key then is no failure).
+int read_one_key(bool wait) {
   wint_t character = 0;
   errno = 0;
   const int result = wget_wch(stdscr, &character);
-  if (result == ERR) return errno == EINTR ? NO_KEY : END_OF_KEYS;
+  if (result == ERR) {
+    if (errno == EINTR) return NO_KEY;
+    // A terminal that another program left non-blocking: wait for the key, unless
+    // the terminal has hung up.
+    const int status_flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (wait && status_flags >= 0 && (status_flags & O_NONBLOCK) != 0 &&
+        wait_for_input(STDIN_FILENO)) {
+      return NO_KEY;
+    }
+    return END_OF_KEYS;
+  }
   const DecodedInput input = decode_terminal_input(result == KEY_CODE_YES, character);
   switch (input.kind) {
     case TerminalInput::Interrupt:
@@ -235,7 +225,7 @@ int terminal_next_key(void*) {
     return key;
   }
   for (;;) {
-    const int key = read_one_key();
+    const int key = read_one_key(true);
     if (key != NO_KEY) return key;
   }
 }
@@ -246,7 +236,7 @@ bool terminal_key_waiting(void*) {
   // with nothing there the reader reports an error, which is no key either.
   timeout(0);
   int key = NO_KEY;
-  for (int attempt = 0; attempt < 16 && key == NO_KEY; ++attempt) key = read_one_key();
+  for (int attempt = 0; attempt < 16 && key == NO_KEY; ++attempt) key = read_one_key(false);
   timeout(-1);
   if (key < 0) return false;
   terminal.pending_key = key;
@@ -297,17 +287,13 @@ bool start_terminal_frontend(Pc& pc) {
 
 void stop_terminal_frontend() {
   if (!terminal_taken) return;
-  sigset_t ending;
-  sigset_t previous;
-  sigemptyset(&ending);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &previous);
+  ending_signals_held(true);
   endwin();
   delscreen(terminal.screen);
   terminal.screen = nullptr;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.saved_modes);
   terminal_taken = 0;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  ending_signals_held(false);
 }
 
 }  // namespace specx

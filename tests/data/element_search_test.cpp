@@ -364,3 +364,70 @@ TEST(ElementSearch, KeepsTheFirstSpeciesThatFitAndTellsWhenMoreMatched) {
 
 }  // namespace
 }  // namespace specx::testing
+
+namespace specx::testing {
+namespace {
+
+// Damage in the second species of a file with species enough after it that the
+// search's one-step path (which needs 81 bytes from the species on) reaches it: each
+// case must stop exactly as the record by record reads do, or keep what they keep.
+TEST(ElementSearch, DamageInASpeciesAfterTheFirstIsMetWhereverTheSearchReadsIt) {
+  const std::string first = species_entry("AL(CR)", {{"AL", 1.0f}}, 11);
+  std::string after;
+  for (const char* name : {"AL2(G)", "AL3(G)", "AL4(G)", "AL5(G)"}) {
+    after += species_entry(name, {{"AL", 2.0f}}, 12);
+  }
+  ASSERT_GE(after.size(), 81u);
+  const std::string header = header_data("AL1O1(G)", 20);
+  const std::string composition = composition_data({{"AL", 1.0f}, {"O", 1.0f}});
+  struct Case {
+    const char* what;
+    std::string second;
+    int failure;   // 0: no failure
+  } cases[] = {
+      {"first record's closing byte", block(39, header, 40) + framed(composition),
+       FAILURE_DAMAGED_FRAME},
+      {"second record's closing byte", framed(header) + block(14, composition, 13),
+       FAILURE_DAMAGED_FRAME},
+      {"first record's opening byte above the end mark", block(0x83, header, 0x83) + framed(composition),
+       FAILURE_DAMAGED_FRAME},
+      {"first record shorter than its layout", framed(header.substr(0, 30)) + framed(composition),
+       FAILURE_SHORT_RECORD},
+      {"second record shorter than its pairs",
+       framed(header) + framed(composition_data({{"AL", 1.0f}, {"O", 1.0f}}, 3)),
+       FAILURE_SHORT_RECORD},
+      {"more than 10 elements", framed(header) + framed(composition_data({{"AL", 1.0f}}, 11)),
+       FAILURE_TOO_MANY_ELEMENTS},
+      {"second record that is only m", framed(header) + framed(composition.substr(0, 1)),
+       FAILURE_SHORT_RECORD},
+  };
+  for (const Case& c : cases) {
+    for (SearchMode mode : {SearchMode::A, SearchMode::B}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == SearchMode::A ? ", mode A" : ", mode B"));
+      Search run = search(data_file(first + c.second + after), {"AL", "O"}, mode);
+      expect_read_failure(run.status, static_cast<IoFailure>(c.failure));
+    }
+  }
+}
+
+// Mode B's "more elements than listed", for species after the first with room behind
+// them: AL1O1(G) names AL twice (three elements for a list of two) and is left out, the
+// species around it kept.
+TEST(ElementSearch, ModeBLeavesOutMoreElementsThanListedAnywhereInTheFile) {
+  std::string records = species_entry("AL(CR)", {{"AL", 1.0f}}, 11) +
+                        species_entry("AL1O1(G)", {{"AL", 1.0f}, {"O", 1.0f}, {"AL", 1.0f}}, 20);
+  for (const char* name : {"AL2(G)", "AL3(G)", "AL4(G)", "O2(G)"}) {
+    records += species_entry(name, {{name[0] == 'O' ? "O" : "AL", 2.0f}}, 12);
+  }
+  Search b = search(data_file(records), {"AL", "O"}, SearchMode::B);
+  EXPECT_EQ(b.status, -1);
+  EXPECT_EQ(kept_names(*b.table),
+            (std::vector<std::string>{"AL(CR)", "AL2(G)", "AL3(G)", "AL4(G)", "O2(G)"}));
+  Search a = search(data_file(records), {"AL", "O"}, SearchMode::A);
+  EXPECT_EQ(a.table->count, 6);
+  Search wide = search(data_file(records), {"AL", "O", "H"}, SearchMode::B);
+  EXPECT_EQ(wide.table->count, 6) << "three elements for a list of three";
+}
+
+}  // namespace
+}  // namespace specx::testing

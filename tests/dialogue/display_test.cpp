@@ -201,6 +201,34 @@ constexpr char PAGE_2_TO_21[] = R"(
     N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
 )";
 
+constexpr char PAGE_21_TO_40[] = R"(
+
+     SPECIES                          MOL. WT.  HF (298)
+
+  21 S021                              21.00     -21.00
+  22 S022                              22.00     -22.00
+  23 S023                              23.00     -23.00
+  24 S024                              24.00     -24.00
+  25 S025                              25.00     -25.00
+  26 S026                              26.00     -26.00
+  27 S027                              27.00     -27.00
+  28 S028                              28.00     -28.00
+  29 S029                              29.00     -29.00
+  30 S030                              30.00     -30.00
+  31 S031                              31.00     -31.00
+  32 S032                              32.00     -32.00
+  33 S033                              33.00     -33.00
+  34 S034                              34.00     -34.00
+  35 S035                              35.00     -35.00
+  36 S036                              36.00     -36.00
+  37 S037                              37.00     -37.00
+  38 S038                              38.00     -38.00
+  39 S039                              39.00     -39.00
+  40 S040                              40.00     -40.00
+
+    N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
+)";
+
 constexpr char PAGE_26_TO_45[] = R"(
 
      SPECIES                          MOL. WT.  HF (298)
@@ -334,6 +362,13 @@ TEST_F(Paging, FortyFiveSpecies) {
   EXPECT_SCREEN(PAGE_1_TO_20);
   show(45, "p");
   EXPECT_SCREEN(PAGE_1_TO_20);
+  // Enter is the next page, as N is.
+  show(45, "\r");
+  EXPECT_SCREEN(PAGE_21_TO_40);
+  show(45, "\r\r");
+  EXPECT_SCREEN(PAGE_41_TO_45);
+  show(45, "\rP");
+  EXPECT_SCREEN(PAGE_1_TO_20);
 }
 
 TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
@@ -382,6 +417,40 @@ TEST(DisplayDirect, ShowsThePositionsOfTheOrderArray) {
 
     N(EXT), P(REVIOUS), T(OP), B(OTTOM), ESC FOR MENU^
 )");
+}
+
+// The last element key (10) shows the moles of the tenth column; the first key past the
+// elements (11, the name) shows none.
+TEST(DisplayDirect, TheTenthElementKeyShowsItsColumn) {
+  struct Case {
+    int16_t key;
+    const char* heading;
+    const char* first_row;
+  } cases[] = {
+      {10, "     SPECIES                          MOL. WT.  HF (298)    MOLES SI",
+       "   1 FIRST                              1.00        .00     4.50"},
+      {11, "     SPECIES                          MOL. WT.  HF (298)",
+       "   1 FIRST                              1.00        .00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    start_session("");
+    static SpeciesTable table;
+    table = SpeciesTable{};
+    std::memset(table.name[1], ' ', NAME_LENGTH);
+    std::memcpy(table.name[1], "FIRST", 5);
+    table.molecular_weight[1] = 1.0f;
+    table.element_moles[1][9] = 9.0f;
+    table.element_moles[1][10] = 4.5f;
+    table.order[1] = 1;
+    table.count = 1;
+    static constexpr Field BLANK_RECORD[] = {text(" ")};
+    console_write(layout_of(BLANK_RECORD));
+    const int16_t key = c.key;
+    run_until_end([key] { display_species(table, 1, key, "SI"); });
+    EXPECT_ROW(1, c.heading);
+    EXPECT_ROW(3, c.first_row);
+  }
 }
 
 }  // namespace

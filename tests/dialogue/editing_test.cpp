@@ -101,6 +101,8 @@ TEST_F(Eliminate, EntriesThatNameNoSpeciesRingAndChangeNothing) {
       {"al2o3(cr)", NOT_FOUND_CAPS},
       {"AL2O3(CR)                    X", NOT_FOUND},  // characters after the 29th
       {"~", NOT_FOUND_CAPS},
+      {"ZN(CR)", NOT_FOUND},   // "Z" is 90: no hint
+      {"[", NOT_FOUND_CAPS},   // 91
   };
   for (const auto& [entry, message] : cases) {
     SCOPED_TRACE(entry);
@@ -122,6 +124,26 @@ TEST_F(Eliminate, AnEntryBeginningAboveZIncludingCodePageLettersGetsTheHint) {
   run_program_with_keys(TO_MENU_AL_O + "E\x82TAIN\r");  // "éTAIN"
   EXPECT_ROW(7, "éTAIN");
   EXPECT_ROW(9, NOT_FOUND_CAPS);
+  EXPECT_EQ(bell_count(), 1);
+}
+
+// Two names of 29 characters that differ only in the last one.
+const std::string NAME_29_FIRST = std::string(28, 'N') + "1";
+const std::string NAME_29_SECOND = std::string(28, 'N') + "2";
+
+void write_twin_names_file() {
+  write_data_file({
+      make_species(NAME_29_FIRST, 1, 1.0f, 0.0f, {{"H", 1.0f}, {"O", 1.0f}}),
+      make_species(NAME_29_SECOND, 2, 2.0f, 0.0f, {{"H", 1.0f}}),
+  });
+}
+
+TEST_F(Eliminate, ANameIsComparedUpToItsTwentyNinthCharacter) {
+  write_twin_names_file();
+  run_program_with_keys("1\rH\r\rAE" + NAME_29_SECOND + "\r\r");
+  EXPECT_THAT(list_names(), ElementsAre(NAME_29_FIRST));
+  run_program_with_keys("1\rH\r\rAE" + std::string(28, 'N') + "3\r\r");
+  EXPECT_EQ(list_names().size(), 2u);
   EXPECT_EQ(bell_count(), 1);
 }
 
@@ -205,6 +227,14 @@ TEST_F(Remove, ExaminesOnlyTheSpeciesStillInTheList) {
   // After a cut the scan stops at the last species left.
   run_program_with_keys(TO_MENU_AL_O + "SRC3\rR1\rAL\r\r");
   EXPECT_THAT(list_names(), ElementsAre("H2O(G)", "HO0.5(G)", "O2(REF)"));
+}
+
+// The scan meets the first twin, which is no longer in the list, and must not take its
+// elements for the second one's.
+TEST_F(Remove, TheScanComparesNamesUpToTheirTwentyNinthCharacter) {
+  write_twin_names_file();
+  run_program_with_keys("1\rH\r\rAE1\r\rR1\rO\r\r");
+  EXPECT_THAT(list_names(), ElementsAre(NAME_29_SECOND));
 }
 
 TEST_F(Remove, TheScanReliesOnTheDataFileBeingInNameOrder) {

@@ -130,6 +130,36 @@ void data_file_seeds() {
              bytes_of({HEADER_BYTE}) + framed(header_data("E-", 3, 0.00055f, 0.0f)) +
                  framed(none) + framed(header_data("X", 4, 1.0f, 1.0f)) + framed(negative) +
                  data_file_bytes({two[1]}).substr(1));
+
+  // Longer files, so that the search's one-step path (81 bytes from a species on) meets
+  // the second species and what follows it: twelve species of one to seven elements;
+  // the same with the second species damaged in either record's closing byte, and with
+  // a second species naming more elements than any list of two holds.
+  std::vector<SpeciesRecord> many;
+  const char* symbols[] = {"AL", "O ", "H ", "CL", "C ", "N ", "SI"};
+  for (int n = 0; n < 12; ++n) {
+    std::vector<std::pair<std::string, float>> elements;
+    for (int k = 0; k <= n % 7; ++k) elements.push_back({symbols[(n + k) % 7], 1.0f + k});
+    char name[16];
+    std::snprintf(name, sizeof name, "S%02d(g)", n);
+    many.push_back(make_species(name, static_cast<int16_t>(300 + n), 10.0f * n, -1.5f * n,
+                                elements));
+  }
+  const std::string many_valid = data_file_bytes(many);
+  write_seed("data_file", "many-species", many_valid);
+  const size_t second = 1 + framed(header_data("S00(g)", 0, 0.0f, 0.0f)).size() +
+                        framed(std::string(2 + 6, '\0')).size();
+  std::string damaged_first = many_valid;
+  damaged_first[second + 1 + SPECIES_HEADER_BYTES] = 0x26;
+  write_seed("data_file", "many-species-second-header-damaged", damaged_first);
+  std::string damaged_second = many_valid;
+  // S01 has two elements: its second record holds 14 bytes.
+  damaged_second[second + 2 + SPECIES_HEADER_BYTES + 1 + 14] = 0x0D;
+  write_seed("data_file", "many-species-second-composition-damaged", damaged_second);
+  std::vector<SpeciesRecord> repeated = many;
+  repeated[1] = make_species("S01(g)", 301, 10.0f, -1.5f,
+                             {{"AL", 1.0f}, {"O ", 1.0f}, {"AL", 1.0f}});
+  write_seed("data_file", "many-species-repeated-element", data_file_bytes(repeated));
 }
 
 // ---- Typed keys ------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every #include of the program's sources points down the layer order:
 #   pc  <  term, screen, recio  <  data  <  sort, export  <  dialogue  <  main.cpp
-# A folder may include its own headers and those of lower layers only. The data tool
-# sits on the program's modules below the dialogue.
+# A folder may include the headers of its own layer and of lower layers only (the front
+# ends stop a run through the record I/O, their neighbour). The data tool sits on the
+# program's modules below the dialogue.
 # Usage: check_layer_order.sh SOURCE_ROOT; prints each violation, exits 1 if any.
 set -euo pipefail
 root=$1
@@ -28,7 +29,7 @@ while IFS= read -r file; do
     to=${included%%/*}
     [[ -n ${rank[$to]+set} ]] || continue
     [[ $to == "$from" ]] && continue
-    if [[ $from == specx-dat && $to == dialogue ]] || (( rank[$to] >= rank[$from] )); then
+    if [[ $from == specx-dat && $to == dialogue ]] || (( rank[$to] > rank[$from] )); then
       echo "$relative: includes $included, which is not below $from in the layer order"
       violations=$((violations + 1))
     fi

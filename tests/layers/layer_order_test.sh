@@ -24,7 +24,7 @@ plant() {  # FILE LINE: a copy of the sources with LINE added to FILE must fail 
 plant src/pc/machine.cpp '#include "dialogue/dialogue.h"'
 plant src/pc/pc.h '#include "screen/screen.h"'
 plant src/data/data.h '#include "sort/sort.h"'
-plant src/screen/screen.cpp '  #  include "recio/recio.h"'
-plant src/sort/sort.cpp '#include "export/export.h"'
+plant src/screen/screen.cpp '  #  include "data/data.h"'
+plant src/sort/sort.cpp '#include "dialogue/dialogue.h"'
 plant tools/specx-dat/commands.cpp '#include "dialogue/dialogue.h"'
 echo "PASS: planted upward includes are found"

@@ -2,6 +2,8 @@
 // replacement of an existing file, closing, and the failure report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,6 +205,29 @@ TEST_F(FilesTest, MissingDataFileIsCreatedAndRemembered) {
   EXPECT_TRUE(file_exists("SPECX.DAT"));
 }
 
+// A file that is only read gets its first bytes when it is created, before anything
+// reads it, and is then held read-only: nothing the program does can write it.
+TEST_F(FilesTest, AnUnformattedUnitIsCreatedWithItsBytesAndHeldReadOnly) {
+  const uint8_t empty_list[2] = {0x4B, 0x82};
+  open_file(DATA_UNIT, "SPECX.DAT", 9, FileForm::Unformatted, empty_list, 2);
+  EXPECT_EQ(read_file("SPECX.DAT"), "\x4B\x82");
+  EXPECT_EQ(dos_write(the_pc, unit_handle(DATA_UNIT), "XY", 2), DOS_ACCESS_DENIED);
+  const int descriptor = the_pc.handles[unit_handle(DATA_UNIT)].descriptor;
+  EXPECT_EQ(fcntl(descriptor, F_GETFL) & O_ACCMODE, O_RDONLY);
+  close_file(DATA_UNIT);
+  // An existing file is opened as it is: no bytes are added.
+  write_file("OTHER.DAT", "");
+  open_file(DATA_UNIT, "OTHER.DAT", 9, FileForm::Unformatted, empty_list, 2);
+  EXPECT_FALSE(unit_was_created(DATA_UNIT));
+  EXPECT_EQ(read_file("OTHER.DAT"), "");
+}
+
+TEST_F(FilesTest, AnUnformattedUnitRefusesAPipe) {
+  ASSERT_EQ(mkfifo("PIPE.DAT", 0644), 0);
+  EXPECT_EQ(run_until_end([] { open_named(DATA_UNIT, "PIPE.DAT", FileForm::Unformatted); }), 1);
+  EXPECT_EQ(end_stderr(), "\r\nrun-time error F6607: OPEN(PIPE.DAT)\r\n- not a regular file\r\n");
+}
+
 // ---- Blank names -----------------------------------------------------------------------
 
 TEST_F(FilesTest, BlankNameTakesNextUnusedArgument) {
@@ -292,6 +317,25 @@ TEST_F(FilesTest, NameHeldByAnotherUnitIsRefusedWhateverItsCase) {
             "\r\nrun-time error F6604: OPEN(data.bin)\r\n- file is already open on another unit\r\n");
   EXPECT_EQ(read_file("DATA.BIN"), "D");
   EXPECT_EQ(unit_handle(DATA_UNIT), -1) << "the stop closed the files";
+}
+
+// A new file renamed into the open file's place: what the name leads to now is held
+// as well as what was opened.
+TEST_F(FilesTest, PathToAFileRenamedIntoTheOpenFilesPlaceIsRefused) {
+  write_file("SPECX.DAT", "OLD");
+  fs::create_directory("sub");
+  fs::create_symlink("../SPECX.DAT", "sub/alias");
+  for (const char* other : {"./SPECX.DAT", "sub/alias", "sub/../SPECX.DAT"}) {
+    start_session();
+    write_file("SPECX.DAT", "OLD");
+    open_named(DATA_UNIT, "SPECX.DAT", FileForm::Unformatted);
+    write_file("NEW.DAT", "NEW");
+    fs::rename("NEW.DAT", "SPECX.DAT");
+    EXPECT_EQ(run_until_end([&] { open_named(EXPORT_UNIT, other); }), 1) << other;
+    EXPECT_EQ(end_stderr(), std::string("\r\nrun-time error F6604: OPEN(") + other +
+                                ")\r\n- file is already open on another unit\r\n");
+    EXPECT_EQ(read_file("SPECX.DAT"), "NEW");
+  }
 }
 
 TEST_F(FilesTest, OtherPathToAnOpenFileIsRefused) {
@@ -397,15 +441,41 @@ TEST_F(FilesTest, FailedWriteDeletesNewlyCreatedFile) {
   EXPECT_TRUE(names_in(scratch.path()).empty());
 }
 
-TEST_F(FilesTest, FailedWriteInPlaceStopsAndReports) {
+// A file rewritten in place gets the space for its new contents before a byte of it
+// changes; where it cannot (here a file size limit), the close reports the write as
+// failed and both names still hold the old contents.
+TEST_F(FilesTest, InPlaceRewriteWithoutItsSpaceLeavesTheFileAsItWas) {
   write_file("one.txt", "OLD\r\n");
   fs::create_hard_link("one.txt", "two.txt");   // rewritten in place
   open_named(EXPORT_UNIT, "one.txt");
   write_lines();
-  fill_disk_under("one.txt");
-  EXPECT_EQ(run_until_end([] { write_lines(); }), 1);
+  write_lines();   // 28 bytes in all
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 16;
+  void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int status = run_until_end([] { close_file(EXPORT_UNIT); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(end_stderr(), "\r\nrun-time error F6701: WRITE(one.txt)\r\n- disk full\r\n");
-  EXPECT_TRUE(file_exists("one.txt")) << "an existing file is never deleted";
+  EXPECT_EQ(read_file("one.txt"), "OLD\r\n");
+  EXPECT_EQ(read_file("two.txt"), "OLD\r\n");
+}
+
+TEST_F(FilesTest, InPlaceRewriteLongerThanTheFileReplacesItWhole) {
+  write_file("one.txt", "OLD\r\n");
+  fs::create_hard_link("one.txt", "two.txt");
+  open_named(EXPORT_UNIT, "one.txt");
+  for (int i = 0; i < 1000; ++i) write_lines();
+  close_file(EXPORT_UNIT);
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "NEW LINE\r\nXYZ\r\n";
+  EXPECT_EQ(read_file("one.txt"), expected);
+  EXPECT_EQ(read_file("two.txt"), expected);
+  EXPECT_EQ(fs::hard_link_count("one.txt"), 2u);
 }
 
 // ---- The failure report ---------------------------------------------------------------

@@ -83,16 +83,25 @@ TEST(SortTies, EqualPhaseRanksAreExchanged) {
   }
 }
 
-TEST(SortTies, EqualNamesHeatsAndMolesStayInPlace) {
-  auto table = table_of_names({"CO(G)", "CO(G)", "CO(G)", "CO(G)", "CO(G)"});
-  for (int s = 1; s <= 5; ++s) {
-    table->heat_of_formation[s] = -110.5f;
-    table->element_moles[s][4] = 1.0f;
-  }
-  for (int16_t key : {SORT_BY_NAME, SORT_BY_HEAT, int16_t{4}, SORT_BY_WEIGHT}) {
-    set_identity(*table, 5);
-    sort_species(*table, key, 5);
-    EXPECT_EQ(order_of(*table), (std::vector<int>{1, 2, 3, 4, 5})) << "key " << key;
+// Equal names, weights, heats and moles are left in place. Three and four equal values
+// tell that apart from the phase key's exchange rule (3, 2, 1 and 2, 1, 4, 3); five
+// would not.
+TEST(SortTies, EqualNamesWeightsHeatsAndMolesStayInPlace) {
+  for (int count : {3, 4, 5}) {
+    auto table = table_of_names(std::vector<std::string>(static_cast<size_t>(count), "CO(G)"));
+    for (int s = 1; s <= count; ++s) {
+      table->heat_of_formation[s] = -110.5f;
+      table->molecular_weight[s] = 28.01f;
+      table->element_moles[s][4] = 1.0f;
+      table->element_moles[s][10] = 2.0f;
+    }
+    std::vector<int> identity(static_cast<size_t>(count));
+    for (int p = 1; p <= count; ++p) identity[static_cast<size_t>(p - 1)] = p;
+    for (int16_t key : {SORT_BY_NAME, SORT_BY_WEIGHT, SORT_BY_HEAT, int16_t{4}, int16_t{10}}) {
+      set_identity(*table, count);
+      sort_species(*table, key, static_cast<int16_t>(count));
+      EXPECT_EQ(order_of(*table), identity) << "key " << key << ", " << count << " equal values";
+    }
   }
 }
 

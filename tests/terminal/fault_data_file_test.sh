@@ -133,10 +133,36 @@ rm "$SCRATCH/missing/SPECX.DAT"
 blank_pane
 start_command_with_modes "(cd '$SCRATCH/missing' && exec $SPECX)"
 wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
-[ -f "$SCRATCH/missing/SPECX.DAT" ] && [ ! -s "$SCRATCH/missing/SPECX.DAT" ] ||
-  fail "missing: the new file should stay empty until it is first read"
+# The two bytes are written when the file is created, before anything reads it.
+[ "$(od -An -tx1 "$SCRATCH/missing/SPECX.DAT" | tr -d ' \n')" = "4b82" ] ||
+  fail "missing: the new data file does not hold the bytes 4B 82 at once"
 send C-c
 expect_status_and_same_modes 130
+
+# A data file copied into the created file (the same inode) after the start is read as
+# it is and never written over.
+rm "$SCRATCH/missing/SPECX.DAT"
+blank_pane
+start_command_with_modes "(cd '$SCRATCH/missing' && exec $SPECX)"
+wait_for "HOW MANY ELEMENTS SHOULD BE INCLUDED IN SEARCH?"
+inode_before=$(stat -c %i "$SCRATCH/missing/SPECX.DAT")
+cat "$SCRATCH/session.dat" >"$SCRATCH/missing/SPECX.DAT"
+[ "$(stat -c %i "$SCRATCH/missing/SPECX.DAT")" = "$inode_before" ] || fail "copied in: not the same inode"
+copied=$(sha_of "$SCRATCH/missing/SPECX.DAT")
+send -l "1"
+send Enter
+wait_for "ENTER ELEMENTAL SYMBOLS"
+send -l "O"
+send Enter
+wait_for "ELEMENT LIST OK?"
+send Enter
+wait_for "CHOOSE"
+send -l "B"
+wait_for "SUBSET CONTAINS    3 SPECIES"
+send C-c
+expect_status_and_same_modes 130
+[ "$(sha_of "$SCRATCH/missing/SPECX.DAT")" = "$copied" ] ||
+  fail "copied in: the program wrote over the data file copied in after its start"
 
 # ---- Empty, and a file whose last species has no end mark after it ----
 make_case empty ": >SPECX.DAT"

@@ -139,4 +139,124 @@ for name in keep.txt new.txt; do
   [ "$(inventory)" = "$before" ] || fail "file size limit, $name: files changed:
 $(diff <(echo "$before") <(inventory))"
 done
+
+# ---- Where a rename would break a link or no temporary file can be made, the file is
+# rewritten in place: wholly when its space can be had, else not at all ----
+export_keys() { printf '1\nO\n\rBF%s\n%s\033\033' "$1" "$2" >"$SCRATCH/keys.txt"; }
+echo "old contents" >"$WORK/shared.txt"
+ln "$WORK/shared.txt" "$WORK/shared2.txt"
+export_keys shared.txt B
+before=$(inventory)
+(cd "$WORK" && exec <"$SCRATCH/keys.txt" >/dev/null && ulimit -f 0 && exec "$SPECX") 2>&1 |
+  cat >"$SCRATCH/errors.txt"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 1 ] || fail "hard link beyond the size limit: status $status, expected 1"
+expect_report_file "$SCRATCH/errors.txt" "F6701: WRITE(shared.txt)" "disk full"
+[ "$(inventory)" = "$before" ] || fail "hard link beyond the size limit: files changed:
+$(diff <(echo "$before") <(inventory))"
+
+(cd "$WORK" && "$SPECX" <"$SCRATCH/keys.txt" >/dev/null 2>"$SCRATCH/errors.txt")
+status=$?
+[ "$status" -eq 0 ] || fail "hard link: status $status: $(cat -A "$SCRATCH/errors.txt")"
+table_o=$(printf ' NAME                            MOL. WT    HF(298)  KCODE\r\n\r\nO1(G)                             16.00     249.170     20\r\nO2(G)                             32.00        .000     21\r\nO3(G)                             48.00     142.670     22\r\n')
+[ "$(cat "$WORK/shared.txt")" = "$table_o" ] || fail "hard link: shared.txt is $(cat -A "$WORK/shared.txt")"
+[ "$(stat -c %i "$WORK/shared.txt")" = "$(stat -c %i "$WORK/shared2.txt")" ] &&
+  [ "$(stat -c %h "$WORK/shared.txt")" = 2 ] || fail "hard link: the two names no longer share the file"
+rm -f "$WORK/shared.txt" "$WORK/shared2.txt"
+
+# Five descriptors: the standard streams, the data file and the export; no room for a
+# temporary file, so the single-link file is rewritten in place, here refused whole.
+echo "old contents" >"$WORK/single.txt"
+export_keys single.txt A
+before=$(inventory)
+(cd "$WORK" && exec <"$SCRATCH/keys.txt" >/dev/null && close_inherited_descriptors &&
+  ulimit -S -n 5 && ulimit -f 0 && exec "$SPECX") 2>&1 | cat >"$SCRATCH/errors.txt"
+status=${PIPESTATUS[0]}
+[ "$status" -eq 1 ] || fail "no temporary file, size limit: status $status, expected 1"
+expect_report_file "$SCRATCH/errors.txt" "F6701: WRITE(single.txt)" "disk full"
+[ "$(inventory)" = "$before" ] || fail "no temporary file, size limit: files changed:
+$(diff <(echo "$before") <(inventory))"
+export_keys single.txt B
+(cd "$WORK" && exec <"$SCRATCH/keys.txt" >/dev/null 2>"$SCRATCH/errors.txt" &&
+  close_inherited_descriptors && ulimit -S -n 5 && exec "$SPECX")
+status=$?
+[ "$status" -eq 0 ] || fail "no temporary file: status $status: $(cat -A "$SCRATCH/errors.txt")"
+[ "$(cat "$WORK/single.txt")" = "$table_o" ] || fail "no temporary file: single.txt is $(cat -A "$WORK/single.txt")"
+[ -z "$(cd "$WORK" && find . -name '*.tmp')" ] || fail "no temporary file: a temporary file stayed"
+rm -f "$WORK/single.txt"
+
+# ---- A replaced file keeps its group, mode and access list ----
+echo "old contents" >"$WORK/group.txt"
+chgrp users "$WORK/group.txt" 2>/dev/null || fail "cannot give group.txt the group users"
+chmod 640 "$WORK/group.txt"
+have_acl=0
+if command -v setfacl >/dev/null 2>&1 && setfacl -m u:nobody:rw "$WORK/group.txt" 2>/dev/null; then
+  have_acl=1
+else
+  echo "SKIP: access lists: setfacl cannot set one here" >&2
+fi
+acl_before=$( [ $have_acl = 1 ] && getfacl -c "$WORK/group.txt" 2>/dev/null)
+mode_before=$(stat -c '%U %G %a' "$WORK/group.txt")
+export_keys group.txt B
+(cd "$WORK" && "$SPECX" <"$SCRATCH/keys.txt" >/dev/null 2>"$SCRATCH/errors.txt")
+status=$?
+[ "$status" -eq 0 ] || fail "group: status $status: $(cat -A "$SCRATCH/errors.txt")"
+[ "$(cat "$WORK/group.txt")" = "$table_o" ] || fail "group: group.txt was not replaced"
+[ "$(stat -c '%U %G %a' "$WORK/group.txt")" = "$mode_before" ] ||
+  fail "group: owner, group and mode were [$mode_before], now [$(stat -c '%U %G %a' "$WORK/group.txt")]"
+if [ $have_acl = 1 ]; then
+  [ "$(getfacl -c "$WORK/group.txt" 2>/dev/null)" = "$acl_before" ] ||
+    fail "group: the access list was
+$acl_before
+now
+$(getfacl -c "$WORK/group.txt" 2>/dev/null)"
+fi
+rm -f "$WORK/group.txt"
+
+# A group that the exporting user does not belong to cannot go to a new file: the file
+# is rewritten in place and keeps it.
+if unprivileged_prefix && [ -n "$UNPRIVILEGED" ] && $UNPRIVILEGED test -x "$SPECX"; then
+  echo "old contents" >"$WORK/theirs.txt"
+  chown 65534:users "$WORK/theirs.txt"
+  chmod 664 "$WORK/theirs.txt"
+  export_keys theirs.txt B
+  (cd "$WORK" && $UNPRIVILEGED "$SPECX" <"$SCRATCH/keys.txt" >/dev/null 2>"$SCRATCH/errors.txt")
+  status=$?
+  [ "$status" -eq 0 ] || fail "foreign group: status $status: $(cat -A "$SCRATCH/errors.txt")"
+  [ "$(sed -n 3p "$WORK/theirs.txt")" = "$(sed -n 3p <<<"$table_o")" ] || fail "foreign group: theirs.txt was not rewritten"
+  [ "$(stat -c '%G %a' "$WORK/theirs.txt")" = "users 664" ] ||
+    fail "foreign group: now $(stat -c '%G %a' "$WORK/theirs.txt")"
+  [ -z "$(cd "$WORK" && find . -name '*.tmp')" ] || fail "foreign group: a temporary file stayed"
+  rm -f "$WORK/theirs.txt"
+else
+  echo "SKIP: foreign group: not root, or no unprivileged user can run specx here" >&2
+fi
+
+# ---- The data file replaced by a rename while the program runs: every path to the
+# file that now stands under its name is refused as well ----
+for name in ./SPECX.DAT link.dat; do
+  cp "$BUILD_DIR/data/SPECX.DAT" "$WORK/SPECX.DAT.new"
+  new_sha=$(sha256sum "$WORK/SPECX.DAT.new" | cut -d' ' -f1)
+  rm -f "$SCRATCH/keys.fifo"
+  mkfifo "$SCRATCH/keys.fifo"
+  (cd "$WORK" && exec "$SPECX" <"$SCRATCH/keys.fifo" >/dev/null 2>"$SCRATCH/errors.txt") &
+  specx_job=$!
+  exec 7>"$SCRATCH/keys.fifo"
+  printf '1\nO\n\rBF' >&7
+  # Once the program holds the data file, a new one takes its name.
+  deadline=$((SECONDS + WAIT_SECONDS))
+  until ls -l "/proc/$specx_job/fd" 2>/dev/null | grep -q "$WORK/SPECX.DAT\$" ||
+    [ $SECONDS -ge $deadline ]; do sleep 0.05; done
+  ls -l "/proc/$specx_job/fd" 2>/dev/null | grep -q "$WORK/SPECX.DAT\$" ||
+    fail "renamed data file: the program does not hold the data file"
+  mv "$WORK/SPECX.DAT.new" "$WORK/SPECX.DAT"
+  printf '%s\nA' "$name" >&7
+  exec 7>&-
+  wait "$specx_job"
+  status=$?
+  [ "$status" -eq 1 ] || fail "renamed data file, [$name]: status $status, expected 1"
+  expect_report_file "$SCRATCH/errors.txt" "F6604: OPEN($name)" "file is already open on another unit"
+  [ "$(sha256sum "$WORK/SPECX.DAT" | cut -d' ' -f1)" = "$new_sha" ] ||
+    fail "renamed data file, [$name]: the new data file was overwritten"
+done
 pass

@@ -301,6 +301,14 @@ unprivileged_prefix() {
   else
     return 1
   fi
+  # A build the user cannot reach (a checkout under /root): a copy of the program in
+  # the scratch directory serves (the caller opens that directory to the user).
+  if ! $UNPRIVILEGED test -x "$SPECX" && [ ! -e "$SCRATCH/bin/specx" ]; then
+    mkdir -p "$SCRATCH/bin"
+    cp "$SPECX" "$SCRATCH/bin/specx"
+    chmod 755 "$SCRATCH/bin" "$SCRATCH/bin/specx"
+    SPECX=$SCRATCH/bin/specx
+  fi
 }
 
 # The main menu's rows with COUNT (its four-character field, "  20") on the count line;

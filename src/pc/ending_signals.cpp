@@ -1,0 +1,99 @@
+// The one place that knows which signals end the program and what is done before it
+// ends: the files an unfinished export leaves are removed, the terminal is given back.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "pc/pc.h"
+
+namespace specx {
+namespace {
+
+using Cleanup = void (*)();
+
+volatile Cleanup file_remover = nullptr;
+volatile Cleanup terminal_restorer = nullptr;
+sigset_t held_signals_previous;
+
+// The signals whose default action ends the process without a core dump, and those
+// that end it with one as a request (SIGQUIT, SIGXCPU) rather than a crash.
+constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
+#ifdef SIGSTKFLT
+                                  SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                  SIGPWR,
+#endif
+};
+// A fault of the program itself: cleaned up, then the signal's own action follows.
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+void clean_up_from_signal() {
+  const Cleanup remover = file_remover;
+  if (remover != nullptr) remover();
+  const Cleanup restorer = terminal_restorer;
+  if (restorer != nullptr) restorer();
+}
+
+void on_ending_signal(int signal_number) {
+  clean_up_from_signal();
+  _exit(128 + signal_number);
+}
+
+void on_crash_signal(int signal_number) {
+  clean_up_from_signal();
+  // The handler was installed to run once: the default action follows.
+  raise(signal_number);
+}
+
+void ending_signal_set(sigset_t& set) {
+  sigemptyset(&set);
+  for (int signal_number : ENDING_SIGNALS) sigaddset(&set, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&set, signal_number);
+  }
+}
+
+}  // namespace
+
+void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
+  file_remover = remove_unfinished_files;
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+
+  struct sigaction ending;
+  std::memset(&ending, 0, sizeof ending);
+  ending_signal_set(ending.sa_mask);   // one cleanup at a time
+  ending.sa_handler = on_ending_signal;
+  for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &ending, nullptr);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaction(signal_number, &ending, nullptr);
+  }
+
+  struct sigaction crash;
+  std::memset(&crash, 0, sizeof crash);
+  ending_signal_set(crash.sa_mask);
+  crash.sa_handler = on_crash_signal;
+  crash.sa_flags = SA_RESETHAND;
+  for (int signal_number : CRASH_SIGNALS) sigaction(signal_number, &crash, nullptr);
+}
+
+void set_terminal_restorer(void (*restore_terminal)()) { terminal_restorer = restore_terminal; }
+
+void ending_signals_held(bool held) {
+  if (held) {
+    sigset_t set;
+    ending_signal_set(set);
+    sigprocmask(SIG_BLOCK, &set, &held_signals_previous);
+  } else {
+    sigprocmask(SIG_SETMASK, &held_signals_previous, nullptr);
+  }
+}
+
+}  // namespace specx
