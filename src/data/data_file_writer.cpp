@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace specx {
@@ -36,7 +39,86 @@ bool flush(DataFileStream& stream) {
   return whole;
 }
 
+// The shortest text that reads back as the value.
+std::string number_text(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string symbol_text(const char* symbol) {
+  return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
+}
+
+bool upper_case_symbol(const char* symbol) {
+  return symbol[0] >= 'A' && symbol[0] <= 'Z' &&
+         ((symbol[1] >= 'A' && symbol[1] <= 'Z') || symbol[1] == ' ');
+}
+
 }  // namespace
+
+std::vector<std::string> species_faults(const SpeciesRecord& species) {
+  std::vector<std::string> faults;
+  bool blank = true;
+  for (int i = 0; i < NAME_LENGTH; ++i) {
+    const auto byte = static_cast<unsigned char>(species.name[i]);
+    if (byte != ' ') blank = false;
+    if (byte < 32 || byte == 127) {
+      // The console acts on such bytes (bell, backspace, line ends) and scrambles the list.
+      char text[64];
+      std::snprintf(text, sizeof text, "name holds the control byte 0x%02X", byte);
+      faults.push_back(text);
+    }
+  }
+  if (blank) faults.push_back("blank name");
+  if (species.table_code == 0) {
+    faults.push_back("table code 0 (the program would drop it as eliminated)");
+  }
+  if (!std::isfinite(species.molecular_weight)) {
+    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+                     " is out of range");
+  } else if (species.molecular_weight <= 0.0f) {
+    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+                     " is not above 0");
+  }
+  if (!std::isfinite(species.heat_of_formation)) {
+    faults.push_back("heat of formation " + number_text(species.heat_of_formation) +
+                     " is out of range");
+  }
+  const int count = species.element_count;
+  if (count < 0) {
+    faults.push_back("element count " + std::to_string(count) + " is negative");
+  } else if (count == 0) {
+    faults.push_back("no elements (no search finds it)");
+  } else if (count > MAX_ELEMENTS) {
+    faults.push_back(std::to_string(count) + " elements, more than " +
+                     std::to_string(MAX_ELEMENTS));
+  }
+  for (int k = 0; k < count && k < MAX_ELEMENTS; ++k) {
+    const char* symbol = species.symbols[k];
+    auto place = [k] { return "element " + std::to_string(k + 1); };
+    if (!upper_case_symbol(symbol)) {
+      faults.push_back(place() + " symbol \"" + std::string(symbol, SYMBOL_LENGTH) +
+                       "\" is not upper case and blank-padded");
+    }
+    const float moles = species.moles[k];
+    if (!std::isfinite(moles)) {
+      faults.push_back(place() + " (" + symbol_text(symbol) + ") moles " + number_text(moles) +
+                       " is out of range");
+    } else if (moles == 0.0f) {
+      faults.push_back(place() + " (" + symbol_text(symbol) + ") has 0 moles");
+    }
+    for (int earlier = 0; earlier < k; ++earlier) {
+      if (std::memcmp(species.symbols[earlier], symbol, SYMBOL_LENGTH) == 0) {
+        // Mode B would count the places, not the elements, and leave the species out.
+        faults.push_back(place() + " (" + symbol_text(symbol) + ") given before, as element " +
+                         std::to_string(earlier + 1));
+        break;
+      }
+    }
+  }
+  return faults;
+}
 
 SpeciesRecord make_species(const std::string& name, int16_t table_code, float molecular_weight,
                            float heat_of_formation,

@@ -10,7 +10,8 @@ const char IMPORT_NASA_HELP[] =
     "usage: specx-dat import-nasa FILE -o OUT\n"
     "\n"
     "Reads FILE, a thermodynamic database in the NASA Glenn 9-coefficient format, and\n"
-    "writes the species data file OUT (replaced only once it is complete).\n"
+    "writes the species data file OUT (replaced only once it is complete; \"-\": standard\n"
+    "input or output). What it writes is held to the data file rules.\n"
     "\n"
     "Names: the formula from the composition, element symbols in alphabetical order,\n"
     "every count written (AL1CL3, H2O1, FE0.95O1), an ion's charge as signs (AL1+,\n"
@@ -41,12 +42,19 @@ int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out
     return status;
   }
   if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& input = parsed.positional[0];
   const std::string& output = parsed.values["output"];
-
+  InputFile input_file;
+  if (!open_command_input(command, parsed.positional[0], input_file, err, status)) return status;
+  if (!output_allowed(command, output, input_file, err, status)) {
+    close_input(input_file);
+    return status;
+  }
+  const std::string input = input_file.name == "-" ? "standard input" : input_file.name;
   std::string text;
   std::string message;
-  if (!read_text_file(input, text, message)) return failure(command, message, err);
+  bool read = read_whole_input(input_file, text, message);
+  close_input(input_file);
+  if (!read) return failure(command, message, err);
   NasaImport imported = import_nasa_text(text);
   for (const SkippedEntry& skipped : imported.skipped) {
     err << input << ":" << skipped.line << ": " << skipped.source_name
