@@ -262,21 +262,4 @@ void abandon_data_file(DataFileOutput& output) {
   output.temporary.clear();
 }
 
-bool write_data_file(const std::string& name, const std::vector<SpeciesRecord>& species,
-                     std::string& message) {
-  DataFileOutput output;
-  if (!begin_data_file(output, name, message)) return false;
-  for (const SpeciesRecord& one : species) {
-    if (!add_species(output, one, message)) {
-      abandon_data_file(output);
-      return false;
-    }
-  }
-  if (!finish_data_file(output, message)) {
-    abandon_data_file(output);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace specx

@@ -60,10 +60,6 @@ bool finish_data_file(DataFileOutput& output, std::string& message);
 // Drops an output not finished: its temporary file is removed.
 void abandon_data_file(DataFileOutput& output);
 
-// The species, in the order given, as a whole data file.
-bool write_data_file(const std::string& name, const std::vector<SpeciesRecord>& species,
-                     std::string& message);
-
 // Writes all of `bytes` to the descriptor; false with errno set on a failure.
 bool write_all(int descriptor, const char* bytes, size_t length);
 

@@ -71,13 +71,21 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
     return status;
   }
   const std::string shown_input = input.name == "-" ? "standard input" : input.name;
+  std::string message;
+  // The output's temporary file comes first: an output that cannot be made is found
+  // before a long input is read.
+  DataFileOutput data_file;
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input);
+    return failure(command, message, err);
+  }
+  bool writing = true;
 
   uint64_t faults = 0;
   auto fault = [&](const std::string& text) {
     err << shown_input << ": " << text << "\n";
     ++faults;
   };
-  std::string message;
   SpeciesSorter sorter(run_directory(output), RUN_SPECIES);
   bool sorting = true;
   bool header_seen = false;
@@ -124,7 +132,10 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
     if (!reader.feed(chunk.data(), static_cast<size_t>(got)) || !sorting) break;
   }
   close_input(input);
-  if (!read_whole || !sorting) return failure(command, message, err);
+  if (!read_whole || !sorting) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   if (!reader.feed(nullptr, 0) || !reader.finish()) {
     fault(reader.error());
   } else if (!header_seen) {
@@ -133,11 +144,9 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
 
   // Name order, the order the program's search and removal scan rely on; a name used
   // twice comes out next to itself.
-  DataFileOutput data_file;
-  bool writing = false;
-  if (faults == 0) {
-    if (!begin_data_file(data_file, output, message)) return failure(command, message, err);
-    writing = true;
+  if (faults > 0) {
+    abandon_data_file(data_file);
+    writing = false;
   }
   SortedSpecies previous{};
   bool any = false;

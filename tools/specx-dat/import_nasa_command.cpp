@@ -50,11 +50,21 @@ int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out
     return status;
   }
   const std::string input = input_file.name == "-" ? "standard input" : input_file.name;
-  std::string text;
   std::string message;
+  // The output's temporary file comes first: an output that cannot be made is found
+  // before the input is read.
+  DataFileOutput data_file;
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input_file);
+    return failure(command, message, err);
+  }
+  std::string text;
   bool read = read_whole_input(input_file, text, message);
   close_input(input_file);
-  if (!read) return failure(command, message, err);
+  if (!read) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   NasaImport imported = import_nasa_text(text);
   for (const SkippedEntry& skipped : imported.skipped) {
     err << input << ":" << skipped.line << ": " << skipped.source_name
@@ -63,9 +73,19 @@ int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out
   err << input << ": " << imported.entries << " entries: converted " << imported.species.size()
       << ", skipped " << imported.skipped.size() << "\n";
   if (imported.species.empty()) {
+    abandon_data_file(data_file);
     return failure(command, input + ": no species converted; nothing written", err);
   }
-  if (!write_data_file(output, imported.species, message)) return failure(command, message, err);
+  for (const SpeciesRecord& one : imported.species) {
+    if (!add_species(data_file, one, message)) {
+      abandon_data_file(data_file);
+      return failure(command, message, err);
+    }
+  }
+  if (!finish_data_file(data_file, message)) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   return EXIT_OK;
 }
 
