@@ -150,6 +150,70 @@ TEST(SpeciesCsv, EveryFaultIsListedWithItsLine) {
   EXPECT_EQ(errors.at(0), "line 1: the header line is missing");
 }
 
+TEST(SpeciesCsv, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::vector<SpeciesRecord> species;
+  std::vector<int> lines;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(read_csv(bom + HEADER + "O2(G),1,31.998,0,O,2\n", species, lines, errors))
+      << errors.at(0);
+  EXPECT_EQ(lines, (std::vector<int>{2}));
+  // Only at the start: elsewhere its bytes are text; and a start that only looks like one
+  // is text too.
+  species.clear();
+  ASSERT_TRUE(read_csv(HEADER + bom + "O2(G),1,31.998,0,O,2\n", species, lines, errors));
+  EXPECT_EQ(std::string(species.at(0).name, 8), bom + "O2(G)");
+  EXPECT_FALSE(read_csv("\xEF\xBB" + HEADER, species, lines, errors));
+  EXPECT_EQ(errors.at(0).rfind("line 1: the header line is not", 0), 0u) << errors.at(0);
+}
+
+// The reader takes its text in pieces of any size: the same rows, the same faults.
+TEST(SpeciesCsv, TheRowsDoNotDependOnHowTheTextIsCut) {
+  const std::string text = "\xEF\xBB\xBF# c\r\n" + std::string(CSV_HEADER) +
+                           "\r\n\"A,\r\nB\"\"\",1,2,3,O,1\r\nX\rY,1,1,0,O,1\n\n#x\nLAST,2,1,0,O,1\r";
+  auto rows_of = [&](size_t piece) {
+    std::vector<CsvRow> rows;
+    CsvRowReader reader([&](const CsvRow& row) { rows.push_back(row); });
+    for (size_t at = 0; at < text.size(); at += piece) {
+      EXPECT_TRUE(reader.feed(text.data() + at, std::min(piece, text.size() - at)));
+    }
+    EXPECT_TRUE(reader.finish()) << reader.error();
+    return rows;
+  };
+  const std::vector<CsvRow> whole = rows_of(text.size());
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[1].line, 3);
+  EXPECT_EQ(whole[1].fields.at(0), "A,\r\nB\"");
+  EXPECT_EQ(whole[2].line, 5);
+  EXPECT_EQ(whole[2].fields.at(0), "X\rY");
+  EXPECT_EQ(whole[3].line, 8);
+  EXPECT_EQ(whole[3].fields.back(), "1");
+  for (size_t piece = 1; piece < 9; ++piece) {
+    const std::vector<CsvRow> cut = rows_of(piece);
+    ASSERT_EQ(cut.size(), whole.size()) << piece;
+    for (size_t r = 0; r < cut.size(); ++r) {
+      EXPECT_EQ(cut[r].line, whole[r].line) << piece;
+      EXPECT_EQ(cut[r].fields, whole[r].fields) << piece;
+    }
+  }
+}
+
+TEST(ImportCsv, ShowsTheBytesOfItsInputEscaped) {
+  ScratchDirectory scratch;
+  write_file("in.csv", HEADER + "\x1b]2;X\a\x1b[2J,1,1,0,O,1\n");
+  ToolRun run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in.csv: line 2: name holds the control byte 0x1B"), std::string::npos)
+      << run.err;
+  write_file("in.csv", HEADER + "A,1,1,0,\x1b[,1\n");
+  run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+  EXPECT_NE(run.err.find("element symbol \"\\x1b[\" is not one or two upper-case letters"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(testing::file_exists("OUT.DAT"));
+}
+
 TEST(ImportCsv, SortsIntoByteOrderOfName) {
   ScratchDirectory scratch;
   write_file("in.csv", HEADER +
