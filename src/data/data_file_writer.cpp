@@ -55,10 +55,55 @@ bool upper_case_symbol(const char* symbol) {
          ((symbol[1] >= 'A' && symbol[1] <= 'Z') || symbol[1] == ' ');
 }
 
+// The usual case, without a message made: whether the species breaks no rule.
+// The name eight bytes at a time: bytes below 32 or 127 (a control byte), and whether
+// all are blanks.
+bool sound_name(const char* name) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGHS = 0x8080808080808080ull;
+  uint64_t words[4];
+  char bytes[32];
+  std::memcpy(bytes, name, NAME_LENGTH);
+  std::memset(bytes + NAME_LENGTH, ' ', sizeof bytes - NAME_LENGTH);
+  std::memcpy(words, bytes, sizeof words);
+  uint64_t control = 0;
+  uint64_t not_blank = 0;
+  for (uint64_t word : words) {
+    control |= (word - ONES * 32) & ~word & HIGHS;           // a byte below 32
+    const uint64_t del = word ^ (ONES * 127);
+    control |= (del - ONES) & ~del & HIGHS;                  // a byte 127
+    not_blank |= word ^ (ONES * ' ');
+  }
+  return control == 0 && not_blank != 0;
+}
+
 }  // namespace
+
+bool species_sound(const SpeciesRecord& species) {
+  const int count = species.element_count;
+  if (!sound_name(species.name)) return false;
+  if (species.table_code == 0 || !std::isfinite(species.molecular_weight) ||
+      !(species.molecular_weight > 0.0f) || !std::isfinite(species.heat_of_formation) ||
+      count < 1 || count > MAX_ELEMENTS) {
+    return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    if (!upper_case_symbol(species.symbols[k]) || !std::isfinite(species.moles[k]) ||
+        species.moles[k] == 0.0f) {
+      return false;
+    }
+    for (int earlier = 0; earlier < k; ++earlier) {
+      if (std::memcmp(species.symbols[earlier], species.symbols[k], SYMBOL_LENGTH) == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
 
 std::vector<std::string> species_faults(const SpeciesRecord& species) {
   std::vector<std::string> faults;
+  if (species_sound(species)) return faults;
   bool blank = true;
   for (int i = 0; i < NAME_LENGTH; ++i) {
     const auto byte = static_cast<unsigned char>(species.name[i]);

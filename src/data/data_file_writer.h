@@ -47,6 +47,8 @@ std::string data_file_bytes(const std::vector<SpeciesRecord>& species);
 // The faults of one species on its own, each a short text ("element O given twice"),
 // in the order of the record's fields; none: the species may stand in a data file.
 std::vector<std::string> species_faults(const SpeciesRecord& species);
+// The same question without the texts, for the usual case: true when there is no fault.
+bool species_sound(const SpeciesRecord& species);
 
 // The table codes met so far in one file: a code must not stand twice.
 struct TableCodesSeen {

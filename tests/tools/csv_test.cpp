@@ -42,9 +42,13 @@ TEST(SpeciesCsv, FloatsReadBackAsTheSame32BitValue) {
                          lines, errors))
         << text << ": " << (errors.empty() ? "" : errors[0]);
     ASSERT_EQ(species.size(), 1u);
-    if (value > 0.0f) EXPECT_EQ(std::memcmp(&species[0].molecular_weight, &value, 4), 0) << text;
+    if (value > 0.0f) {
+      EXPECT_EQ(std::memcmp(&species[0].molecular_weight, &value, 4), 0) << text;
+    }
     EXPECT_EQ(std::memcmp(&species[0].heat_of_formation, &value, 4), 0) << text;
-    if (value != 0.0f) EXPECT_EQ(std::memcmp(&species[0].moles[0], &value, 4), 0) << text;
+    if (value != 0.0f) {
+      EXPECT_EQ(std::memcmp(&species[0].moles[0], &value, 4), 0) << text;
+    }
   }
   EXPECT_EQ(float_text(101.96f), "101.96");  // as short as it can be
   EXPECT_EQ(float_text(-1675.7f), "-1675.7");

@@ -54,14 +54,12 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   uint64_t problems = 0;
   uint64_t warnings = 0;
   uint64_t listed = 0;
-  auto report = [&](const std::string& line) {
-    if (listed < LISTED_AT_MOST) {
-      out << escaped(line) << "\n";
-    } else if (listed == LISTED_AT_MOST) {
-      out << "(further problems are counted, not listed)\n";
-    }
-    ++listed;
+  // Whether the next report is listed; past the limit it is only counted.
+  auto listing = [&] {
+    if (listed == LISTED_AT_MOST) out << "(further problems are counted, not listed)\n";
+    return listed++ < LISTED_AT_MOST;
   };
+  auto report = [&](const std::string& line) { out << escaped(line) << "\n"; };
 
   DataFileScan scan;
   start_scan(scan, input.descriptor);
@@ -71,44 +69,56 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   while (next_species(scan)) {
     const SpeciesRecord& one = scan.species;
     const uint64_t position = scan.position;
-    auto problem = [&](const std::string& text, bool warning = false) {
+    // `text` is made only for a problem that is listed.
+    auto problem = [&](auto text, bool warning = false) {
+      ++(warning ? warnings : problems);
+      if (!listing()) return;
       report("species " + std::to_string(position) + " \"" + trimmed_name(one.name) +
              "\" at byte " + std::to_string(scan.offset) + ": " + (warning ? "warning: " : "") +
-             text);
-      ++(warning ? warnings : problems);
+             std::string(text()));
     };
     if (position > 1) {
       // In name order a name used twice stands next to itself.
       const int order = std::memcmp(previous_name, one.name, NAME_LENGTH);
       if (order == 0) {
-        problem("name used before, by species " + std::to_string(position - 1));
+        problem([&] { return "name used before, by species " + std::to_string(position - 1); });
       } else if (order > 0) {
-        problem("out of name order: sorts before species " + std::to_string(position - 1) +
-                " \"" + trimmed_name(previous_name) + "\"");
+        problem([&] {
+          return "out of name order: sorts before species " + std::to_string(position - 1) +
+                 " \"" + trimmed_name(previous_name) + "\"";
+        });
       }
     }
     std::memcpy(previous_name, one.name, NAME_LENGTH);
-    const std::vector<std::string> faults = species_faults(one);
-    for (const std::string& fault : faults) problem(fault);
+    const bool sound = species_sound(one);
+    if (!sound) {
+      for (const std::string& fault : species_faults(one)) problem([&] { return fault; });
+    }
     const auto code_index = static_cast<uint16_t>(one.table_code);
     if (!codes.add(one.table_code)) {
-      problem("table code " + std::to_string(one.table_code) + " used before, by species " +
-              std::to_string(code_first_position[code_index]));
+      problem([&] {
+        return "table code " + std::to_string(one.table_code) + " used before, by species " +
+               std::to_string(code_first_position[code_index]);
+      });
     } else {
       code_first_position[code_index] = position;
     }
-    if (faults.empty()) {
+    if (sound) {
       const double computed = composition_weight(one.symbols, one.moles, one.element_count);
       if (computed > 0.0 &&
           std::fabs(one.molecular_weight - computed) > WEIGHT_TOLERANCE * computed) {
-        problem("molecular weight " + weight_text(one.molecular_weight) + " differs from " +
-                    weight_text(computed) + ", the weight of its composition, by more than 1 %",
-                true);
+        problem(
+            [&] {
+              return "molecular weight " + weight_text(one.molecular_weight) + " differs from " +
+                     weight_text(computed) + ", the weight of its composition, by more than 1 %";
+            },
+            true);
       }
     }
   }
   const std::string end_text = scan_end_text(scan);
   if (!end_text.empty()) {
+    // Listed whatever the count: where the file breaks off.
     report(shown_input + ": " + end_text);
     ++problems;
   }

@@ -10,7 +10,7 @@
 namespace specx {
 namespace {
 
-constexpr size_t SCAN_BUFFER_BYTES = 1 << 20;
+constexpr size_t SCAN_BUFFER_BYTES = 1 << 18;   // as the program reads: within the cache
 constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
 
 std::string hex_byte(int byte) {
@@ -156,6 +156,46 @@ float float_at(const uint8_t* at) {
   return value;
 }
 
+void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* composition,
+                  int16_t count) {
+  std::memcpy(species.name, header, NAME_LENGTH);
+  species.table_code = int16_at(header + 29);
+  species.molecular_weight = float_at(header + 31);
+  species.heat_of_formation = float_at(header + 35);
+  species.element_count = count;
+  const int pairs = count > 0 ? count : 0;
+  std::memset(species.symbols, ' ', sizeof species.symbols);
+  std::memset(species.moles, 0, sizeof species.moles);
+  for (int k = 0; k < pairs; ++k) {
+    const uint8_t* pair = composition + 2 + PAIR_BYTES * k;
+    std::memcpy(species.symbols[k], pair, SYMBOL_LENGTH);
+    std::memcpy(&species.moles[k], pair + SYMBOL_LENGTH, sizeof(float));
+  }
+}
+
+// The usual species: both records single blocks, long enough, lying whole in the
+// buffer. Anything else is left to the record by record reading.
+bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
+  const uint8_t* at = scan.buffer.data() + scan.next;
+  const size_t left = scan.length - scan.next;
+  const int first = at[0];
+  if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
+    return false;
+  }
+  const uint8_t* second_at = at + first + 2;
+  const int second = second_at[0];
+  if (second < 2 || second > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
+    return false;
+  }
+  const int16_t count = int16_at(second_at + 1);
+  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return false;
+  fill_species(species, at + 1, second_at + 1, count);
+  scan.next += static_cast<size_t>(first + 2 + second + 2);
+  return true;
+}
+
 // After the end mark: whatever follows it, counted.
 void finish_at_end_mark(DataFileScan& scan, uint64_t mark_at) {
   scan.end_offset = mark_at;
@@ -217,8 +257,9 @@ bool next_species(DataFileScan& scan) {
   scan.next -= 1;   // the record reads its length byte itself
   scan.position += 1;
   scan.offset = at;
-
   SpeciesRecord& species = scan.species;
+  if (whole_species_in_buffer(scan, species)) return true;
+
   uint8_t header[SPECIES_HEADER_BYTES];
   Record first{scan, "first"};
   if (first.open_block() != Step::Ok || first.take(header, SPECIES_HEADER_BYTES,
@@ -227,11 +268,6 @@ bool next_species(DataFileScan& scan) {
     if (stopped_by_read_error(scan)) return false;
     return false;
   }
-  std::memcpy(species.name, header, NAME_LENGTH);
-  species.table_code = int16_at(header + 29);
-  species.molecular_weight = float_at(header + 31);
-  species.heat_of_formation = float_at(header + 35);
-
   uint8_t composition[2 + PAIR_BYTES * MAX_ELEMENTS];
   Record second{scan, "second"};
   if (second.open_block() != Step::Ok || second.take(composition, 2, 2) != Step::Ok) {
@@ -250,17 +286,7 @@ bool next_species(DataFileScan& scan) {
     stopped_by_read_error(scan);
     return false;
   }
-  species.element_count = count;
-  for (int k = 0; k < MAX_ELEMENTS; ++k) {
-    if (k < pairs) {
-      const uint8_t* pair = composition + 2 + PAIR_BYTES * k;
-      std::memcpy(species.symbols[k], pair, SYMBOL_LENGTH);
-      species.moles[k] = float_at(pair + SYMBOL_LENGTH);
-    } else {
-      std::memset(species.symbols[k], ' ', SYMBOL_LENGTH);
-      species.moles[k] = 0.0f;
-    }
-  }
+  fill_species(species, header, composition, count);
   return true;
 }
 

@@ -20,7 +20,8 @@ const char IMPORT_CSV_HELP[] =
     "of name, the order specx needs, whatever their order in FILE; a name or a table\n"
     "code given twice is an error, and so is a species that breaks a data file rule\n"
     "(see \"specx-dat check --help\"). Nothing is written when FILE has any fault; every\n"
-    "fault is listed with its line. A UTF-8 byte-order mark at the start is skipped.\n"
+    "fault is listed with its line (the first 1000; the count covers all). A UTF-8\n"
+    "byte-order mark at the start is skipped.\n"
     "Large files are sorted in runs kept in a temporary file beside OUT.\n"
     "\n"
     "CSV format: the first line (after comments) is the header\n"
@@ -39,6 +40,7 @@ const char IMPORT_CSV_HELP[] =
 
 constexpr size_t RUN_SPECIES = 40000;   // about 4.5 MB sorted in memory at a time
 constexpr size_t READ_BYTES = 1 << 16;
+constexpr uint64_t LISTED_AT_MOST = 1000;
 
 // Where the sort's runs go: beside the output.
 std::string run_directory(const std::string& output) {
@@ -83,7 +85,11 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
 
   uint64_t faults = 0;
   auto fault = [&](const std::string& text) {
-    err << shown_input << ": " << text << "\n";
+    if (faults < LISTED_AT_MOST) {
+      err << shown_input << ": " << text << "\n";
+    } else if (faults == LISTED_AT_MOST) {
+      err << shown_input << ": (further faults are counted, not listed)\n";
+    }
     ++faults;
   };
   SpeciesSorter sorter(run_directory(output), RUN_SPECIES);
@@ -112,9 +118,10 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
       fault("line " + std::to_string(row.line) + ": table code " +
             std::to_string(species.table_code) + " used before, at line " +
             std::to_string(code_first_line[code_index]));
-      return;
+    } else {
+      code_first_line[code_index] = row.line;
     }
-    code_first_line[code_index] = row.line;
+    // Sorted all the same, so that names given twice are found too.
     if (!sorter.add(species, row.line, message)) sorting = false;
   });
 
