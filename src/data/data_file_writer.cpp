@@ -61,12 +61,15 @@ bool upper_case_symbol(const char* symbol) {
 bool sound_name(const char* name) {
   constexpr uint64_t ONES = 0x0101010101010101ull;
   constexpr uint64_t HIGHS = 0x8080808080808080ull;
-  // Four words straight from the name, the last overlapping the third: bytes 0 to 28.
+  // Three words, then bytes 24 to 27 and 28 (padded with blanks) straight from the name.
   uint64_t words[4];
   std::memcpy(&words[0], name, 8);
   std::memcpy(&words[1], name + 8, 8);
   std::memcpy(&words[2], name + 16, 8);
-  std::memcpy(&words[3], name + NAME_LENGTH - 8, 8);
+  uint32_t tail;
+  std::memcpy(&tail, name + 24, 4);
+  words[3] = tail | static_cast<uint64_t>(static_cast<unsigned char>(name[28])) << 32 |
+             (ONES * ' ') << 40;
   uint64_t control = 0;
   uint64_t not_blank = 0;
   for (uint64_t word : words) {

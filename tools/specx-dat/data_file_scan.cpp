@@ -27,7 +27,7 @@ bool refill(DataFileScan& scan) {
   scan.length = 0;
   scan.next = 0;
   for (;;) {
-    ssize_t got = ::read(scan.descriptor, scan.buffer.data(), scan.buffer.size());
+    ssize_t got = ::read(scan.descriptor, scan.buffer, SCAN_BUFFER_BYTES);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       scan.read_error = std::strerror(errno);
@@ -117,7 +117,7 @@ struct Record {
       if (scan.next == scan.length && !refill(scan)) return cut("the file ends", here(scan));
       size_t chunk = static_cast<size_t>(wanted < left ? wanted : left);
       if (chunk > scan.length - scan.next) chunk = scan.length - scan.next;
-      std::memcpy(out, scan.buffer.data() + scan.next, chunk);
+      std::memcpy(out, scan.buffer + scan.next, chunk);
       out += chunk;
       wanted -= static_cast<int>(chunk);
       left -= static_cast<int>(chunk);
@@ -176,7 +176,7 @@ void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* 
 // The usual species: both records single blocks, long enough, lying whole in the
 // buffer. Anything else is left to the record by record reading.
 bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
-  const uint8_t* at = scan.buffer.data() + scan.next;
+  const uint8_t* at = scan.buffer + scan.next;
   const size_t left = scan.length - scan.next;
   const int first = at[0];
   if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
@@ -221,7 +221,9 @@ bool stopped_by_read_error(DataFileScan& scan) {
 void start_scan(DataFileScan& scan, int descriptor) {
   scan = DataFileScan{};
   scan.descriptor = descriptor;
-  scan.buffer.resize(SCAN_BUFFER_BYTES);
+  // One scan at a time: the buffer is the tool's own, like the program reader's.
+  alignas(4096) static uint8_t buffer[SCAN_BUFFER_BYTES];
+  scan.buffer = buffer;
   posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

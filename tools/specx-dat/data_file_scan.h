@@ -26,7 +26,7 @@ enum class ScanEnd {
 
 struct DataFileScan {
   int descriptor = -1;
-  std::vector<uint8_t> buffer;
+  uint8_t* buffer = nullptr;
   size_t length = 0;          // bytes of the buffer filled
   size_t next = 0;            // the next of them to take
   uint64_t buffer_offset = 0; // the file offset of buffer[0]
