@@ -1,4 +1,4 @@
-// import-csv's sort in bounded memory: runs in a file, merged back in name order.
+// import-csv's sort in bounded memory, and the data file output that holds every species to the rules.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "specx-dat/data_files.h"
 #include "specx-dat/species_sort.h"
 #include "tool_fixtures.h"
 
@@ -76,6 +77,43 @@ TEST(SpeciesSort, AFewSpeciesStayInMemory) {
   ASSERT_TRUE(failing.add(make_species("A", 1, 1.0f, 0.0f, {{"C", 1}}), 1, message));
   EXPECT_FALSE(failing.add(make_species("B", 2, 1.0f, 0.0f, {{"C", 1}}), 2, message));
   EXPECT_EQ(message.rfind("/nonexistent-directory: ", 0), 0u) << message;
+}
+
+}  // namespace
+}  // namespace specx
+
+namespace specx {
+namespace {
+
+// The writer holds every species to the data file rules, whatever command feeds it: the
+// first that breaks one ends the writing, and nothing is left.
+TEST(DataFileOutput, RefusesASpeciesThatBreaksARuleAndLeavesNothing) {
+  ScratchDirectory scratch;
+  testing::write_file("OUT.DAT", "old contents");
+  const std::vector<std::string> before = directory_listing();
+  struct Case {
+    SpeciesRecord second;
+    const char* message;
+  };
+  const Case cases[] = {
+      {make_species("B", 1, 1.0f, 0.0f, {{"C", 1}}),
+       "OUT.DAT: not written: species 2 \"B\": table code 1 used before"},
+      {make_species("B", 2, 1.0f, 0.0f, {{"C", 1}, {"C", 1}}),
+       "OUT.DAT: not written: species 2 \"B\": element 2 (C) given before, as element 1"},
+      {make_species("B", 2, 1.0f, 0.0f, {}),
+       "OUT.DAT: not written: species 2 \"B\": no elements (no search finds it)"},
+  };
+  for (const Case& one : cases) {
+    DataFileOutput output;
+    std::string message;
+    ASSERT_TRUE(begin_data_file(output, "OUT.DAT", message)) << message;
+    ASSERT_TRUE(add_species(output, make_species("A", 1, 1.0f, 0.0f, {{"C", 1}}), message));
+    EXPECT_FALSE(add_species(output, one.second, message));
+    EXPECT_EQ(message, one.message);
+    abandon_data_file(output);
+    EXPECT_EQ(directory_listing(), before);
+    EXPECT_EQ(testing::read_file("OUT.DAT"), "old contents");
+  }
 }
 
 }  // namespace
