@@ -1,4 +1,5 @@
-// import-csv's sort in bounded memory, and the data file output that holds every species to the rules.
+// import-csv's sort in bounded memory, and the data file output that holds every species
+// to the rules.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
