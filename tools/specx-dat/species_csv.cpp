@@ -340,18 +340,17 @@ bool csv_row_species(const CsvRow& row, SpeciesRecord& species, std::vector<std:
 bool read_csv(const std::string& text, std::vector<SpeciesRecord>& species, std::vector<int>& lines,
               std::vector<std::string>& errors) {
   bool header_seen = false;
+  bool header_good = false;
   bool good = true;
   CsvRowReader reader([&](const CsvRow& row) {
-    if (header_seen && !good && species.empty() && lines.empty() && errors.size() == 1) return;
     if (!header_seen) {
       header_seen = true;
       std::string error;
-      if (!csv_header_row(row, error)) {
-        errors.push_back(error);
-        good = false;
-      }
+      header_good = csv_header_row(row, error);
+      if (!header_good) errors.push_back(error);
       return;
     }
+    if (!header_good) return;   // after a wrong header the lines mean nothing
     SpeciesRecord one{};
     if (csv_row_species(row, one, errors)) {
       species.push_back(one);
@@ -368,7 +367,7 @@ bool read_csv(const std::string& text, std::vector<SpeciesRecord>& species, std:
     errors.push_back("line 1: the header line is missing");
     return false;
   }
-  return good;
+  return header_good && good;
 }
 
 }  // namespace specx

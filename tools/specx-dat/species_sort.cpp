@@ -115,9 +115,9 @@ bool SpeciesSorter::add(const SpeciesRecord& species, int64_t line, std::string&
   return true;
 }
 
-bool SpeciesSorter::merge(int from, int to, std::vector<Run>& runs, size_t first, size_t count,
-                          const std::function<bool(const SortedSpecies&)>* take,
-                          std::string& message) {
+bool SpeciesSorter::merge(int from, int to, const std::vector<Run>& runs, size_t first,
+                          size_t count, const std::function<bool(const SortedSpecies&)>* take,
+                          std::vector<Run>& merged, std::string& message) {
   std::vector<Cursor> cursors(count);
   auto load = [&](Cursor& cursor) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(cursor.left, CURSOR_SPECIES));
@@ -177,7 +177,7 @@ bool SpeciesSorter::merge(int from, int to, std::vector<Run>& runs, size_t first
     }
     file_species_[to] += out.size();
     out_count += out.size();
-    runs.push_back({out_first, out_count});
+    merged.push_back({out_first, out_count});
   }
   return true;
 }
@@ -210,14 +210,13 @@ bool SpeciesSorter::sorted(const std::function<bool(const SortedSpecies&)>& take
     std::vector<Run> merged;
     for (size_t first = 0; first < runs_.size(); first += MERGE_WAYS) {
       const size_t count = std::min(MERGE_WAYS, runs_.size() - first);
-      if (!merge(from, to, runs_, first, count, nullptr, message)) return false;
-      merged.push_back(runs_.back());
-      runs_.pop_back();
+      if (!merge(from, to, runs_, first, count, nullptr, merged, message)) return false;
     }
     runs_ = merged;
     from = to;
   }
-  return merge(from, -1, runs_, 0, runs_.size(), &take, message);
+  std::vector<Run> none;
+  return merge(from, -1, runs_, 0, runs_.size(), &take, none, message);
 }
 
 }  // namespace specx

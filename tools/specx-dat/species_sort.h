@@ -38,8 +38,11 @@ class SpeciesSorter {
     uint64_t count;
   };
   bool write_run(std::string& message);
-  bool merge(int from, int to, std::vector<Run>& runs, size_t first, size_t count,
-             const std::function<bool(const SortedSpecies&)>* take, std::string& message);
+  // Merges runs[first, first + count) of file `from`: into one run appended to file
+  // `to` and to `merged`, or (to -1) to `take`.
+  bool merge(int from, int to, const std::vector<Run>& runs, size_t first, size_t count,
+             const std::function<bool(const SortedSpecies&)>* take, std::vector<Run>& merged,
+             std::string& message);
 
   std::string directory_;
   size_t run_species_;
