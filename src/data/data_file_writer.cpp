@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace specx {
@@ -36,7 +39,135 @@ bool flush(DataFileStream& stream) {
   return whole;
 }
 
+// The shortest text that reads back as the value.
+std::string number_text(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string symbol_text(const char* symbol) {
+  return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
+}
+
+bool upper_case_symbol(const char* symbol) {
+  return symbol[0] >= 'A' && symbol[0] <= 'Z' &&
+         ((symbol[1] >= 'A' && symbol[1] <= 'Z') || symbol[1] == ' ');
+}
+
+// The usual case, without a message made: whether the species breaks no rule.
+// The name eight bytes at a time: bytes below 32 or 127 (a control byte), and whether
+// all are blanks.
+bool sound_name(const char* name) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGHS = 0x8080808080808080ull;
+  // Three words, then bytes 24 to 27 and 28 (padded with blanks) straight from the name.
+  uint64_t words[4];
+  std::memcpy(&words[0], name, 8);
+  std::memcpy(&words[1], name + 8, 8);
+  std::memcpy(&words[2], name + 16, 8);
+  uint32_t tail;
+  std::memcpy(&tail, name + 24, 4);
+  words[3] = tail | static_cast<uint64_t>(static_cast<unsigned char>(name[28])) << 32 |
+             (ONES * ' ') << 40;
+  uint64_t control = 0;
+  uint64_t not_blank = 0;
+  for (uint64_t word : words) {
+    control |= (word - ONES * 32) & ~word & HIGHS;           // a byte below 32
+    const uint64_t del = word ^ (ONES * 127);
+    control |= (del - ONES) & ~del & HIGHS;                  // a byte 127
+    not_blank |= word ^ (ONES * ' ');
+  }
+  return control == 0 && not_blank != 0;
+}
+
 }  // namespace
+
+bool species_sound(const SpeciesRecord& species) {
+  const int count = species.element_count;
+  if (!sound_name(species.name)) return false;
+  if (species.table_code == 0 || !std::isfinite(species.molecular_weight) ||
+      !(species.molecular_weight > 0.0f) || !std::isfinite(species.heat_of_formation) ||
+      count < 1 || count > MAX_ELEMENTS) {
+    return false;
+  }
+  for (int k = 0; k < count; ++k) {
+    if (!upper_case_symbol(species.symbols[k]) || !std::isfinite(species.moles[k]) ||
+        species.moles[k] == 0.0f) {
+      return false;
+    }
+    for (int earlier = 0; earlier < k; ++earlier) {
+      if (std::memcmp(species.symbols[earlier], species.symbols[k], SYMBOL_LENGTH) == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> species_faults(const SpeciesRecord& species) {
+  std::vector<std::string> faults;
+  if (species_sound(species)) return faults;
+  bool blank = true;
+  for (int i = 0; i < NAME_LENGTH; ++i) {
+    const auto byte = static_cast<unsigned char>(species.name[i]);
+    if (byte != ' ') blank = false;
+    if (byte < 32 || byte == 127) {
+      // The console acts on such bytes (bell, backspace, line ends) and scrambles the list.
+      char text[64];
+      std::snprintf(text, sizeof text, "name holds the control byte 0x%02X", byte);
+      faults.push_back(text);
+    }
+  }
+  if (blank) faults.push_back("blank name");
+  if (species.table_code == 0) {
+    faults.push_back("table code 0 (the program would drop it as eliminated)");
+  }
+  if (!std::isfinite(species.molecular_weight)) {
+    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+                     " is out of range");
+  } else if (species.molecular_weight <= 0.0f) {
+    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+                     " is not above 0");
+  }
+  if (!std::isfinite(species.heat_of_formation)) {
+    faults.push_back("heat of formation " + number_text(species.heat_of_formation) +
+                     " is out of range");
+  }
+  const int count = species.element_count;
+  if (count < 0) {
+    faults.push_back("element count " + std::to_string(count) + " is negative");
+  } else if (count == 0) {
+    faults.push_back("no elements (no search finds it)");
+  } else if (count > MAX_ELEMENTS) {
+    faults.push_back(std::to_string(count) + " elements, more than " +
+                     std::to_string(MAX_ELEMENTS));
+  }
+  for (int k = 0; k < count && k < MAX_ELEMENTS; ++k) {
+    const char* symbol = species.symbols[k];
+    auto place = [k] { return "element " + std::to_string(k + 1); };
+    if (!upper_case_symbol(symbol)) {
+      faults.push_back(place() + " symbol \"" + std::string(symbol, SYMBOL_LENGTH) +
+                       "\" is not upper case and blank-padded");
+    }
+    const float moles = species.moles[k];
+    if (!std::isfinite(moles)) {
+      faults.push_back(place() + " (" + symbol_text(symbol) + ") moles " + number_text(moles) +
+                       " is out of range");
+    } else if (moles == 0.0f) {
+      faults.push_back(place() + " (" + symbol_text(symbol) + ") has 0 moles");
+    }
+    for (int earlier = 0; earlier < k; ++earlier) {
+      if (std::memcmp(species.symbols[earlier], symbol, SYMBOL_LENGTH) == 0) {
+        // Mode B would count the places, not the elements, and leave the species out.
+        faults.push_back(place() + " (" + symbol_text(symbol) + ") given before, as element " +
+                         std::to_string(earlier + 1));
+        break;
+      }
+    }
+  }
+  return faults;
+}
 
 SpeciesRecord make_species(const std::string& name, int16_t table_code, float molecular_weight,
                            float heat_of_formation,

@@ -38,6 +38,31 @@ void append_species_entry(std::string& out, const SpeciesRecord& species);
 // A whole file: header byte, the species in the order given, end mark.
 std::string data_file_bytes(const std::vector<SpeciesRecord>& species);
 
+// ---- What a data file may hold ------------------------------------------------------
+// The rules every species must follow for the program to handle it as it is meant:
+// applied by the data tool to every file it writes and to the files it imports and
+// checks. The writing functions here write whatever they are given (test fixtures build
+// damaged files with them).
+
+// The faults of one species on its own, each a short text ("element O given twice"),
+// in the order of the record's fields; none: the species may stand in a data file.
+std::vector<std::string> species_faults(const SpeciesRecord& species);
+// The same question without the texts, for the usual case: true when there is no fault.
+bool species_sound(const SpeciesRecord& species);
+
+// The table codes met so far in one file: a code must not stand twice.
+struct TableCodesSeen {
+  uint64_t bits[65536 / 64] = {};
+  // False when the code was met before; marks it met.
+  bool add(int16_t code) {
+    const uint16_t index = static_cast<uint16_t>(code);
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    const bool first = (bits[index / 64] & bit) == 0;
+    bits[index / 64] |= bit;
+    return first;
+  }
+};
+
 // A data file written species by species, for files too large to hold in memory.
 struct DataFileStream {
   std::FILE* file = nullptr;

@@ -1,6 +1,9 @@
 // check: every problem of a data file with its position and name, and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 #include "tool_fixtures.h"
 
 namespace specx {
@@ -31,16 +34,17 @@ TEST(Check, ASoundFileIsOk) {
   EXPECT_EQ(run_tool({"check", "ZERO.DAT"}).out, "ok: 0 species\n");
 }
 
-TEST(Check, ListsEveryProblemWithPositionAndName) {
+TEST(Check, ListsEveryProblemWithPositionOffsetAndName) {
   ScratchDirectory scratch;
-  SpeciesRecord lower = make_species("ZR1(CR)", 6, 91.22f, 0.0f, {{"zr", 1}, {" O", 1}});
-  SpeciesRecord negative = make_species("ZZ", 7, 1.0f, 0.0f, {});
+  SpeciesRecord lower = make_species("ZR1(CR)", 2, 123.22f, 0.0f, {{"zr", 1}, {" O", 1}});
+  SpeciesRecord negative = make_species("ZZ", 7, 1.0f, 0.0f, {{"H", 1}});
   negative.element_count = -1;
   write_file("BAD.DAT", data_file_bytes({
                             make_species("AL1(CR)", 1, 26.98f, 0.0f, {{"AL", 1}}),
                             make_species("O2(G)", 2, 32.0f, 0.0f, {{"O", 2}}),
                             make_species("H2O1(L)", 3, 18.02f, -285.8f, {{"H", 2}, {"O", 1}}),
-                            make_species("O2(G)", 4, 32.0f, 0.0f, {{"O", 2}}),
+                            make_species("O3(G)", 4, 48.0f, 142.7f, {{"O", 3}}),
+                            make_species("O3(G)", 5, 48.0f, 142.7f, {{"O", 3}}),
                             make_species("ZN1(CR)", 0, 65.38f, 0.0f, {{"ZN", 1}}),
                             lower,
                             negative,
@@ -49,14 +53,149 @@ TEST(Check, ListsEveryProblemWithPositionAndName) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(lines_of(run.out),
             (std::vector<std::string>{
-                "species 3 \"H2O1(L)\": out of name order: sorts before species 2 \"O2(G)\"",
-                "species 4 \"O2(G)\": name used before, by species 2",
-                "species 5 \"ZN1(CR)\": table code 0 (the program would drop it as eliminated)",
-                "species 6 \"ZR1(CR)\": element 1 symbol \"zr\" is not upper case and blank-padded",
-                "species 6 \"ZR1(CR)\": element 2 symbol \" O\" is not upper case and blank-padded",
-                "species 7 \"ZZ\": element count -1 is negative",
-                "BAD.DAT: 6 problems in 7 species read",
+                "species 3 \"H2O1(L)\" at byte 103: out of name order: sorts before species 2 "
+                "\"O2(G)\"",
+                "species 5 \"O3(G)\" at byte 211: name used before, by species 4",
+                "species 6 \"ZN1(CR)\" at byte 262: table code 0 (the program would drop it as "
+                "eliminated)",
+                "species 7 \"ZR1(CR)\" at byte 313: element 1 symbol \"zr\" is not upper case and "
+                "blank-padded",
+                "species 7 \"ZR1(CR)\" at byte 313: element 2 symbol \" O\" is not upper case and "
+                "blank-padded",
+                "species 7 \"ZR1(CR)\" at byte 313: table code 2 used before, by species 2",
+                "species 8 \"ZZ\" at byte 370: element count -1 is negative",
+                "BAD.DAT: 7 problems in 8 species read",
             }));
+}
+
+// Each rule of what a data file may hold, on the smallest file that breaks it: a sound
+// species, then the one that breaks the rule.
+TEST(Check, EveryDataFileRuleOnTheSmallestFile) {
+  ScratchDirectory scratch;
+  const SpeciesRecord sound = make_species("A1(G)", 1, 10.0f, 0.0f, {{"A", 1}});
+  auto with = [](void (*change)(SpeciesRecord&)) {
+    SpeciesRecord one = make_species("B1(G)", 2, 10.81f, 0.0f, {{"B", 1}});
+    change(one);
+    return one;
+  };
+  static const float inf = std::numeric_limits<float>::infinity();
+  static const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    SpeciesRecord broken;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {with([](SpeciesRecord& s) {
+         s = make_species("B1(G)", 2, 32.43f, 0.0f, {{"B", 1}, {"B", 2}});
+       }),
+       "element 2 (B) given before, as element 1"},
+      {with([](SpeciesRecord& s) { s.moles[0] = 0.0f; }), "element 1 (B) has 0 moles"},
+      {with([](SpeciesRecord& s) { s.moles[0] = -0.0f; }), "element 1 (B) has 0 moles"},
+      {with([](SpeciesRecord& s) { s.element_count = 0; }), "no elements (no search finds it)"},
+      {with([](SpeciesRecord& s) { s.molecular_weight = inf; }),
+       "molecular weight inf is out of range"},
+      {with([](SpeciesRecord& s) { s.molecular_weight = nan; }),
+       "molecular weight nan is out of range"},
+      {with([](SpeciesRecord& s) { s.molecular_weight = 0.0f; }),
+       "molecular weight 0 is not above 0"},
+      {with([](SpeciesRecord& s) { s.molecular_weight = -1.5f; }),
+       "molecular weight -1.5 is not above 0"},
+      {with([](SpeciesRecord& s) { s.heat_of_formation = -inf; }),
+       "heat of formation -inf is out of range"},
+      {with([](SpeciesRecord& s) { s.moles[0] = nan; }), "element 1 (B) moles nan is out of range"},
+      {with([](SpeciesRecord& s) { s.name[2] = '\a'; }), "name holds the control byte 0x07"},
+      {with([](SpeciesRecord& s) { s.name[0] = 127; }), "name holds the control byte 0x7F"},
+      {with([](SpeciesRecord& s) { s.name[21] = '\n'; }), "name holds the control byte 0x0A"},
+      {with([](SpeciesRecord& s) { s.name[26] = 127; }), "name holds the control byte 0x7F"},
+      {with([](SpeciesRecord& s) { s.name[28] = '\x1f'; }), "name holds the control byte 0x1F"},
+      {with([](SpeciesRecord& s) { s.symbols[0][1] = '\r'; }),
+       "element 1 symbol \"B\\x0d\" is not upper case and blank-padded"},
+      {with([](SpeciesRecord& s) { s.table_code = 1; }), "table code 1 used before, by species 1"},
+  };
+  for (const Case& one : cases) {
+    write_file("RULE.DAT", data_file_bytes({sound, one.broken}));
+    ToolRun run = run_tool({"check", "RULE.DAT"});
+    EXPECT_EQ(run.status, 1) << one.problem;
+    std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const std::string at = " at byte 52: ";
+    const size_t found = lines[0].find(at);
+    ASSERT_NE(found, std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].substr(found + at.size()), one.problem);
+    EXPECT_EQ(lines[1], "RULE.DAT: 1 problem in 2 species read");
+  }
+  // A blank name sorts first.
+  SpeciesRecord blank = sound;
+  std::memset(blank.name, ' ', NAME_LENGTH);
+  blank.table_code = 2;
+  write_file("RULE.DAT", data_file_bytes({blank, sound}));
+  EXPECT_EQ(lines_of(run_tool({"check", "RULE.DAT"}).out),
+            (std::vector<std::string>{"species 1 \"\" at byte 1: blank name",
+                                      "RULE.DAT: 1 problem in 2 species read"}));
+}
+
+TEST(Check, AWeightThatDisagreesWithItsCompositionIsAWarning) {
+  ScratchDirectory scratch;
+  write_file("WEIGHT.DAT",
+             data_file_bytes({
+                 make_species("E-(G)", 1, 0.000548579909f, 0.0f, {{"E", 1}}),
+                 make_species("H2O1(G)", 2, 18.015f, -241.8f, {{"H", 2}, {"O", 1}}),
+                 make_species("H2O1(L)", 3, 18.2f, -285.8f, {{"H", 2}, {"O", 1}}),  // 1.03 %
+                 make_species("H3O1+(G)", 4, 19.0225f, 600.0f,
+                              {{"H", 3}, {"O", 1}, {"E", -1}}),
+                 make_species("TC1(CR)", 5, 1.0f, 0.0f, {{"TC", 1}}),  // no standard weight
+                 make_species("X1(G)", 6, 1.0f, 0.0f, {{"XX", 1}}),     // not an element
+             }));
+  ToolRun run = run_tool({"check", "WEIGHT.DAT"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "species 3 \"H2O1(L)\" at byte 109: warning: molecular weight 18.2 differs from "
+                "18.015, the weight of its composition, by more than 1 %",
+                "ok: 6 species, 1 warning",
+            }));
+}
+
+// Where the file breaks off: the program's search takes the end of the file inside a
+// first record as the end of its list; the check says where it is.
+TEST(Check, AndDumpReportWhereTheFileEndsInsideASpecies) {
+  ScratchDirectory scratch;
+  const std::string whole = data_file_bytes({
+      make_species("A1(G)", 1, 10.0f, 0.0f, {{"A", 1}}),
+      make_species("B1(G)", 2, 10.81f, 0.0f, {{"B", 1}}),
+  });
+  ASSERT_EQ(whole.size(), 104u);
+  struct Case {
+    std::string bytes;
+    int species_read;
+    const char* report;
+  };
+  const Case cases[] = {
+      {whole.substr(0, 103), 2, "the file ends at byte 103 without its end mark"},
+      {whole.substr(0, 1), 0, "the file ends at byte 1 without its end mark"},
+      {whole + "X", 2, "1 byte after the end mark at byte 103"},
+      {whole + std::string(300, '\0'), 2, "300 bytes after the end mark at byte 103"},
+      {whole.substr(0, 60), 1, "the file ends inside species 2's first record, at byte 60"},
+      {whole.substr(0, 93), 1, "the file ends inside species 2's second record, at byte 93"},
+      {whole.substr(0, 92), 1, "the file ends inside species 2's first record, at byte 92"},
+      {whole.substr(0, 93) + "\x82", 1,
+       "the end mark comes inside species 2's second record, at byte 93"},
+      {whole.substr(0, 52) + std::string("\x81", 1) + std::string(60, 'x') + "\x82", 1,
+       "the file ends inside species 2's first record, at byte 114"},
+  };
+  for (const Case& one : cases) {
+    write_file("CUT.DAT", one.bytes);
+    ToolRun check = run_tool({"check", "CUT.DAT"});
+    EXPECT_EQ(check.status, 1) << one.report;
+    EXPECT_EQ(lines_of(check.out),
+              (std::vector<std::string>{"CUT.DAT: " + std::string(one.report),
+                                        "CUT.DAT: 1 problem in " +
+                                            std::to_string(one.species_read) + " species read"}));
+    ToolRun dump = run_tool({"dump", "CUT.DAT"});
+    EXPECT_EQ(dump.status, 1) << one.report;
+    EXPECT_EQ(lines_of(dump.out).size(), 1u + one.species_read);
+    EXPECT_EQ(dump.err, "specx-dat: dump: CUT.DAT: " + std::string(one.report) + "\n");
+  }
 }
 
 TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
@@ -77,18 +216,20 @@ TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
                                          make_species("C1(G)", 3, 1.0f, 0.0f, {{"C", 1}})}));
   ToolRun run = run_tool({"check", "BIG.DAT"});
   EXPECT_EQ(run.status, 1);
-  std::vector<std::string> lines = lines_of(run.out);
-  ASSERT_EQ(lines.size(), 2u) << run.out;
-  EXPECT_EQ(lines[0].rfind("species 2 \"BIG\": composition unreadable, the check stops: ", 0), 0u)
-      << lines[0];
-  EXPECT_EQ(lines[1], "BIG.DAT: 1 problem in 1 species read");
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "BIG.DAT: species 2's second record is damaged at byte 93: 11 elements, more "
+                "than the 10 the reader holds",
+                "BIG.DAT: 1 problem in 1 species read"}));
 
   // A wrong header byte: nothing can be read.
   write_file("HEAD.DAT", "X" + data_file_bytes({}).substr(1));
   run = run_tool({"check", "HEAD.DAT"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.rfind("species 1: first record unreadable, the check stops: ", 0), 0u)
-      << run.out;
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "HEAD.DAT: the first byte is 0x58, not the header byte 0x4B; nothing can be read",
+                "HEAD.DAT: 1 problem in 0 species read"}));
 
   // A closing length byte that differs from the opening one, in the second species.
   std::string damaged = data_file_bytes({make_species("A1(G)", 1, 1.0f, 0.0f, {{"A", 1}}),
@@ -99,7 +240,29 @@ TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
   write_file("FRAME.DAT", damaged);
   run = run_tool({"check", "FRAME.DAT"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.rfind("species 2: first record unreadable", 0), 0u) << run.out;
+  EXPECT_EQ(lines_of(run.out).at(0),
+            "FRAME.DAT: species 2's first record is damaged at byte 92: the closing length byte "
+            "0x26 differs from the opening one 0x27 at byte 52");
+}
+
+// A name that would act on a terminal: ESC ] 2 ; ... BEL retitles the window, ESC [ 2 J
+// clears the screen.
+TEST(Check, ShowsTheBytesOfNamesEscaped) {
+  ScratchDirectory scratch;
+  const std::string hostile = "\x1b]2;X\a\x1b[2J";
+  SpeciesRecord one = make_species(hostile + "(G)", 1, 10.0f, 0.0f, {{"A", 1}});
+  write_file("ESC.DAT", data_file_bytes({one}));
+  ToolRun run = run_tool({"check", "ESC.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\a'), std::string::npos) << run.out;
+  EXPECT_EQ(lines_of(run.out).at(0),
+            "species 1 \"\\x1b]2;X\\x07\\x1b[2J(G)\" at byte 1: name holds the control byte 0x1B");
+  // The file's name too, in every message.
+  write_file(hostile, "X");
+  run = run_tool({"dump", hostile});
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1b]2;X\\x07\\x1b[2J"), std::string::npos) << run.err;
 }
 
 TEST(Check, AMissingFileIsAnErrorAndIsNotCreated) {

@@ -32,16 +32,23 @@ TEST(SpeciesCsv, FloatsReadBackAsTheSame32BitValue) {
       0.0f};
   for (float value : values) {
     std::string text = float_text(value);
+    // A weight must be above 0 and moles other than 0: those fields take what they may.
+    const std::string weight = value > 0.0f ? text : "1";
+    const std::string moles = value != 0.0f ? text : "1";
     std::vector<SpeciesRecord> species;
     std::vector<int> lines;
     std::vector<std::string> errors;
-    ASSERT_TRUE(
-        read_csv(HEADER + "X,1," + text + "," + text + ",O," + text + "\n", species, lines, errors))
+    ASSERT_TRUE(read_csv(HEADER + "X,1," + weight + "," + text + ",O," + moles + "\n", species,
+                         lines, errors))
         << text << ": " << (errors.empty() ? "" : errors[0]);
     ASSERT_EQ(species.size(), 1u);
-    EXPECT_EQ(std::memcmp(&species[0].molecular_weight, &value, 4), 0) << text;
+    if (value > 0.0f) {
+      EXPECT_EQ(std::memcmp(&species[0].molecular_weight, &value, 4), 0) << text;
+    }
     EXPECT_EQ(std::memcmp(&species[0].heat_of_formation, &value, 4), 0) << text;
-    EXPECT_EQ(std::memcmp(&species[0].moles[0], &value, 4), 0) << text;
+    if (value != 0.0f) {
+      EXPECT_EQ(std::memcmp(&species[0].moles[0], &value, 4), 0) << text;
+    }
   }
   EXPECT_EQ(float_text(101.96f), "101.96");  // as short as it can be
   EXPECT_EQ(float_text(-1675.7f), "-1675.7");
@@ -106,7 +113,20 @@ TEST(SpeciesCsv, EveryFaultIsListedWithItsLine) {
       {"AL,40000,26.98,0,AL,1", "line 2: table code 40000 is not a whole number"},
       {"AL,1.5,26.98,0,AL,1", "line 2: table code 1.5"},
       {"AL,1,heavy,0,AL,1", "line 2: molecular weight heavy is not a number"},
-      {"AL,1,26.98,1e99,AL,1", "line 2: heat of formation 1e99 is not a number"},
+      {"AL,1,26.98,1e99,AL,1", "line 2: heat of formation 1e99 is out of range"},
+      {"AL,1,1e40,0,AL,1", "line 2: molecular weight 1e40 is out of range"},
+      {"AL,1,26.98,0,AL,1e-50", "line 2: moles 1e-50 of AL is out of range"},
+      {"AL,1,nan,0,AL,1", "line 2: molecular weight nan is out of range"},
+      {"AL,1,26.98,-inf,AL,1", "line 2: heat of formation -inf is out of range"},
+      {"AL,1,26.98,0,AL,inf", "line 2: element 1 (AL) moles inf is out of range"},
+      {"AL,1,0,0,AL,1", "line 2: molecular weight 0 is not above 0"},
+      {"AL,1,-26.98,0,AL,1", "line 2: molecular weight -26.98 is not above 0"},
+      {"AL,1,26.98,0,AL,0", "line 2: element 1 (AL) has 0 moles"},
+      {"AL,1,26.98,0", "line 2: no elements (no search finds it)"},
+      {"AL2O1,1,69.96,0,AL,1,O,1,AL,1", "line 2: element 3 (AL) given before, as element 1"},
+      {"A\aL,1,26.98,0,AL,1", "line 2: name holds the control byte 0x07"},
+      {"AL\x7f,1,26.98,0,AL,1", "line 2: name holds the control byte 0x7F"},
+      {"\"  \",1,26.98,0,AL,1", "line 2: blank name"},
       {"AL,1,26.98,0,Al,1", "line 2: element symbol \"Al\" is not one or two upper-case"},
       {"AL,1,26.98,0,ALU,1", "line 2: element symbol \"ALU\""},
       {"AL,1,26.98,0,,1", "line 2: element symbol \"\""},
@@ -132,6 +152,70 @@ TEST(SpeciesCsv, EveryFaultIsListedWithItsLine) {
   errors.clear();
   EXPECT_FALSE(read_csv("# only a comment\n", species, lines, errors));
   EXPECT_EQ(errors.at(0), "line 1: the header line is missing");
+}
+
+TEST(SpeciesCsv, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::vector<SpeciesRecord> species;
+  std::vector<int> lines;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(read_csv(bom + HEADER + "O2(G),1,31.998,0,O,2\n", species, lines, errors))
+      << errors.at(0);
+  EXPECT_EQ(lines, (std::vector<int>{2}));
+  // Only at the start: elsewhere its bytes are text; and a start that only looks like one
+  // is text too.
+  species.clear();
+  ASSERT_TRUE(read_csv(HEADER + bom + "O2(G),1,31.998,0,O,2\n", species, lines, errors));
+  EXPECT_EQ(std::string(species.at(0).name, 8), bom + "O2(G)");
+  EXPECT_FALSE(read_csv("\xEF\xBB" + HEADER, species, lines, errors));
+  EXPECT_EQ(errors.at(0).rfind("line 1: the header line is not", 0), 0u) << errors.at(0);
+}
+
+// The reader takes its text in pieces of any size: the same rows, the same faults.
+TEST(SpeciesCsv, TheRowsDoNotDependOnHowTheTextIsCut) {
+  const std::string text = "\xEF\xBB\xBF# c\r\n" + std::string(CSV_HEADER) +
+                           "\r\n\"A,\r\nB\"\"\",1,2,3,O,1\r\nX\rY,1,1,0,O,1\n\n#x\nLAST,2,1,0,O,1\r";
+  auto rows_of = [&](size_t piece) {
+    std::vector<CsvRow> rows;
+    CsvRowReader reader([&](const CsvRow& row) { rows.push_back(row); });
+    for (size_t at = 0; at < text.size(); at += piece) {
+      EXPECT_TRUE(reader.feed(text.data() + at, std::min(piece, text.size() - at)));
+    }
+    EXPECT_TRUE(reader.finish()) << reader.error();
+    return rows;
+  };
+  const std::vector<CsvRow> whole = rows_of(text.size());
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[1].line, 3);
+  EXPECT_EQ(whole[1].fields.at(0), "A,\r\nB\"");
+  EXPECT_EQ(whole[2].line, 5);
+  EXPECT_EQ(whole[2].fields.at(0), "X\rY");
+  EXPECT_EQ(whole[3].line, 8);
+  EXPECT_EQ(whole[3].fields.back(), "1");
+  for (size_t piece = 1; piece < 9; ++piece) {
+    const std::vector<CsvRow> cut = rows_of(piece);
+    ASSERT_EQ(cut.size(), whole.size()) << piece;
+    for (size_t r = 0; r < cut.size(); ++r) {
+      EXPECT_EQ(cut[r].line, whole[r].line) << piece;
+      EXPECT_EQ(cut[r].fields, whole[r].fields) << piece;
+    }
+  }
+}
+
+TEST(ImportCsv, ShowsTheBytesOfItsInputEscaped) {
+  ScratchDirectory scratch;
+  write_file("in.csv", HEADER + "\x1b]2;X\a\x1b[2J,1,1,0,O,1\n");
+  ToolRun run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in.csv: line 2: name holds the control byte 0x1B"), std::string::npos)
+      << run.err;
+  write_file("in.csv", HEADER + "A,1,1,0,\x1b[,1\n");
+  run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+  EXPECT_NE(run.err.find("element symbol \"\\x1b[\" is not one or two upper-case letters"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(testing::file_exists("OUT.DAT"));
 }
 
 TEST(ImportCsv, SortsIntoByteOrderOfName) {
@@ -165,14 +249,17 @@ TEST(ImportCsv, RefusesDuplicatesAndFaultsAndWritesNothing) {
                            "O2(G),3,31.9988,0,O,2\n"
                            "AL1(CR),2,26.981539,0,AL,1\n"
                            "O2(G),5,31.9988,0,O,2\n"
-                           "BAD,0,1,0\n");
+                           "BAD,0,1,0,B,1\n"
+                           "O3(G),2,47.9982,142.7,O,3\n");
   write_file("OUT.DAT", "old contents");
   ToolRun run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("in.csv: line 5: table code 0"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("in.csv: line 4: name O2(G) given before, at line 2"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("2 faults; nothing written"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in.csv: line 6: table code 2 used before, at line 3"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("3 faults; nothing written"), std::string::npos) << run.err;
   EXPECT_EQ(read_file("OUT.DAT"), "old contents");
 }
 
@@ -227,7 +314,7 @@ TEST(RoundTrip, ExtremeValuesSurviveDumpAndImport) {
       make_species("A", 1, FLT_MAX, -FLT_MAX, {{"AL", FLT_MIN}}),
       make_species("B", -32768, std::numeric_limits<float>::denorm_min(), -0.0f,
                    {{"O", 1.0f / 3.0f}, {"C", 7.0e-12f}}),
-      make_species("C,D", 32767, 0.1f, 1e30f, {}),
+      make_species("C,D", 32767, 0.1f, 1e30f, {{"D", -1.0f}}),
       make_species("TEN", 2, 1.0f, 2.0f,
                    {{"A", 1},
                     {"B", 2},

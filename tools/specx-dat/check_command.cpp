@@ -1,8 +1,12 @@
 #include "specx-dat/commands.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "specx-dat/atomic_weights.h"
 #include "specx-dat/command_options.h"
+#include "specx-dat/data_file_scan.h"
+#include "specx-dat/message_text.h"
 
 namespace specx {
 namespace {
@@ -10,14 +14,29 @@ namespace {
 const char CHECK_HELP[] =
     "usage: specx-dat check FILE\n"
     "\n"
-    "Verifies the data file FILE as specx reads it: the record framing (through the\n"
-    "program's reader), ascending byte order of names, unique names, table codes other\n"
-    "than 0, 0 to 10 elements, element symbols in upper case and blank-padded (\"C \",\n"
-    "\"AL\"). Prints each problem with the species' position (1-based) and name, and\n"
-    "exits with status 1 when there is any; otherwise prints \"ok: N species\".\n"
+    "Verifies the data file FILE (\"-\": standard input) as specx reads it: the record\n"
+    "framing, the end mark right after the last species and nothing after it, ascending\n"
+    "byte order of names, unique names and table codes, and the data file rules for\n"
+    "every species: a name not blank and without control bytes, a table code other\n"
+    "than 0, a finite molecular weight above 0, a finite heat of formation, 1 to 10\n"
+    "elements, each symbol upper case and blank-padded (\"C \", \"AL\") and given once, with\n"
+    "finite moles other than 0. Prints each problem with the species' position (1-based),\n"
+    "byte offset and name, and exits with status 1 when there is any; otherwise prints\n"
+    "\"ok: N species\". A molecular weight more than 1 % away from the one its composition\n"
+    "gives (where every element has a standard atomic weight) is a warning only.\n"
+    "At most 1000 problems and warnings are listed; the count covers all.\n"
     "\n"
     "options:\n"
     "  -h, --help   this text\n";
+
+constexpr uint64_t LISTED_AT_MOST = 1000;
+constexpr double WEIGHT_TOLERANCE = 0.01;
+
+std::string weight_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
 
 }  // namespace
 
@@ -28,67 +47,93 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   if (!parse_command(command, CHECK_HELP, arguments, {}, parsed, out, err, status)) {
     return status;
   }
-  const std::string& input = parsed.positional[0];
-  DataFileContents contents;
-  if (!read_input_file(command, input, contents, err, status)) return status;
+  InputFile input;
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
+  const std::string shown = shown_input(input.name);
 
-  int problems = 0;
-  auto problem = [&](size_t position, const std::string& name, const std::string& text) {
-    out << "species " << position << " \"" << name << "\": " << text << "\n";
-    ++problems;
+  uint64_t problems = 0;
+  uint64_t warnings = 0;
+  uint64_t listed = 0;
+  // Whether the next report is listed; past the limit it is only counted.
+  auto listing = [&] {
+    if (listed == LISTED_AT_MOST) out << "(further problems are counted, not listed)\n";
+    return listed++ < LISTED_AT_MOST;
   };
-  std::map<std::string, size_t> first_position;
-  const std::vector<SpeciesRecord>& species = contents.species;
-  for (size_t k = 0; k < species.size(); ++k) {
-    const SpeciesRecord& one = species[k];
-    const size_t position = k + 1;
-    const std::string name = trimmed_name(one.name);
-    const std::string full_name(one.name, NAME_LENGTH);
-    auto earlier = first_position.find(full_name);
-    if (earlier != first_position.end()) {
-      problem(position, name, "name used before, by species " + std::to_string(earlier->second));
+  auto report = [&](const std::string& line) { out << escaped(line) << "\n"; };
+
+  DataFileScan scan;
+  start_scan(scan, input.descriptor);
+  TableCodesSeen codes;
+  std::vector<uint64_t> code_first_position(65536, 0);
+  char previous_name[NAME_LENGTH];
+  while (next_species(scan)) {
+    const SpeciesRecord& one = scan.species;
+    const uint64_t position = scan.position;
+    // `text` is made only for a problem that is listed.
+    auto problem = [&](auto text, bool warning = false) {
+      ++(warning ? warnings : problems);
+      if (!listing()) return;
+      report("species " + std::to_string(position) + " \"" + trimmed_name(one.name) +
+             "\" at byte " + std::to_string(scan.offset) + ": " + (warning ? "warning: " : "") +
+             std::string(text()));
+    };
+    if (position > 1) {
+      // In name order a name used twice stands next to itself.
+      const int order = std::memcmp(previous_name, one.name, NAME_LENGTH);
+      if (order == 0) {
+        problem([&] { return "name used before, by species " + std::to_string(position - 1); });
+      } else if (order > 0) {
+        problem([&] {
+          return "out of name order: sorts before species " + std::to_string(position - 1) +
+                 " \"" + trimmed_name(previous_name) + "\"";
+        });
+      }
+    }
+    std::memcpy(previous_name, one.name, NAME_LENGTH);
+    const bool sound = species_sound(one);
+    if (!sound) {
+      for (const std::string& fault : species_faults(one)) problem([&] { return fault; });
+    }
+    const auto code_index = static_cast<uint16_t>(one.table_code);
+    if (!codes.add(one.table_code)) {
+      problem([&] {
+        return "table code " + std::to_string(one.table_code) + " used before, by species " +
+               std::to_string(code_first_position[code_index]);
+      });
     } else {
-      first_position[full_name] = position;
-      if (k > 0 && std::memcmp(species[k - 1].name, one.name, NAME_LENGTH) > 0) {
-        problem(position, name,
-                "out of name order: sorts before species " + std::to_string(position - 1) + " \"" +
-                    trimmed_name(species[k - 1].name) + "\"");
-      }
+      code_first_position[code_index] = position;
     }
-    if (one.table_code == 0) {
-      problem(position, name, "table code 0 (the program would drop it as eliminated)");
-    }
-    if (one.element_count < 0) {
-      problem(position, name,
-              "element count " + std::to_string(one.element_count) + " is negative");
-    }
-    for (int e = 0; e < one.element_count && e < MAX_ELEMENTS; ++e) {
-      const char* symbol = one.symbols[e];
-      bool upper_first = symbol[0] >= 'A' && symbol[0] <= 'Z';
-      bool upper_or_blank_second = (symbol[1] >= 'A' && symbol[1] <= 'Z') || symbol[1] == ' ';
-      if (!upper_first || !upper_or_blank_second) {
-        problem(position, name,
-                "element " + std::to_string(e + 1) + " symbol \"" +
-                    std::string(symbol, SYMBOL_LENGTH) + "\" is not upper case and blank-padded");
+    if (sound) {
+      const double computed = composition_weight(one.symbols, one.moles, one.element_count);
+      if (computed > 0.0 &&
+          std::fabs(one.molecular_weight - computed) > WEIGHT_TOLERANCE * computed) {
+        problem(
+            [&] {
+              return "molecular weight " + weight_text(one.molecular_weight) + " differs from " +
+                     weight_text(computed) + ", the weight of its composition, by more than 1 %";
+            },
+            true);
       }
     }
   }
-  if (contents.stop == ReadStop::InComposition) {
-    // Its first record was read; its composition breaks the file.
-    out << "species " << species.size() + 1 << " \"" << contents.stopped_name
-        << "\": composition unreadable, the check stops: " << contents.report << "\n";
-    ++problems;
-  } else if (contents.stop != ReadStop::None) {
-    out << "species " << species.size() + 1
-        << ": first record unreadable, the check stops: " << contents.report << "\n";
+  const std::string end_text = scan_end_text(scan);
+  if (!end_text.empty()) {
+    // Listed whatever the count: where the file breaks off.
+    report(shown + ": " + end_text);
     ++problems;
   }
+  close_input(input);
+  const uint64_t read = scan.position - (scan.end == ScanEnd::Cut || scan.end == ScanEnd::Damaged
+                                              ? (scan.position > 0 ? 1 : 0)
+                                              : 0);
+  const std::string warned =
+      warnings == 0 ? "" : ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
   if (problems > 0) {
-    out << input << ": " << problems << (problems == 1 ? " problem" : " problems") << " in "
-        << species.size() << " species read\n";
+    out << escaped(shown) << ": " << problems << (problems == 1 ? " problem" : " problems")
+        << warned << " in " << read << " species read\n";
     return EXIT_FAILURE_FOUND;
   }
-  out << "ok: " << species.size() << " species\n";
+  out << "ok: " << read << " species" << warned << "\n";
   return EXIT_OK;
 }
 

@@ -112,16 +112,29 @@ bool name_less(const SpeciesRecord& a, const SpeciesRecord& b) {
   return std::memcmp(a.name, b.name, NAME_LENGTH) < 0;
 }
 
-bool read_input_file(const char* command, const std::string& input, DataFileContents& contents,
-                     std::ostream& err, int& status) {
+bool output_allowed(const char* command, const std::string& output, const InputFile& input,
+                    std::ostream& err, int& status) {
+  if (!output_is_input(output, input)) return true;
+  const std::string shown = output == "-" ? std::string("standard output") : output;
+  status = failure(command,
+                   shown + " is the input file " + input.name + "; writing it would destroy it",
+                   err);
+  return false;
+}
+
+std::string shown_input(const std::string& name) {
+  return name == "-" ? "standard input" : name;
+}
+
+bool open_command_input(const char* command, const std::string& name, InputFile& input,
+                        std::ostream& err, int& status) {
   std::string message;
-  if (!input_file_readable(input, message)) {
+  if (!open_input(name, input, message)) {
     status = failure(command, message, err);
     return false;
   }
-  contents = read_data_file(file_path_for_reader(input));
-  if (contents.stop == ReadStop::OpenFailed) {
-    status = failure(command, input + ": " + contents.report, err);
+  if (!output_allowed(command, "-", input, err, status)) {
+    close_input(input);
     return false;
   }
   return true;

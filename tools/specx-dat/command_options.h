@@ -52,10 +52,17 @@ std::string file_path_for_reader(const std::string& path);
 // Ascending byte order of name, the data file's order.
 bool name_less(const SpeciesRecord& a, const SpeciesRecord& b);
 
-// Reads a whole data file given on the command line; false, with the failure's status,
-// when it is missing, unreadable or cannot be opened. A reader that stops part way
-// leaves the species before the fault in `contents`, for the caller to report.
-bool read_input_file(const char* command, const std::string& input, DataFileContents& contents,
-                     std::ostream& err, int& status);
+// Opens the command's input file ("-": standard input); false with the failure's
+// status when it is missing, unreadable or a directory, or when standard output is the
+// input file itself.
+// How messages name an input: its path, or "standard input" for "-".
+std::string shown_input(const std::string& name);
+
+bool open_command_input(const char* command, const std::string& name, InputFile& input,
+                        std::ostream& err, int& status);
+
+// Whether the output may be written: false, with the message, when it is the input.
+bool output_allowed(const char* command, const std::string& output, const InputFile& input,
+                    std::ostream& err, int& status);
 
 }  // namespace specx

@@ -1,5 +1,7 @@
 #include "specx-dat/commands.h"
 
+#include "specx-dat/message_text.h"
+
 namespace specx {
 namespace {
 
@@ -32,7 +34,9 @@ const char TOOL_HELP[] =
     "  -h, --help                this text; \"specx-dat COMMAND --help\" for a command\n"
     "  --version                 the version\n"
     "\n"
-    "Exit status: 0 success, 1 a failure or problems found, 2 bad arguments.\n";
+    "FILE or OUT \"-\" is standard input or output.\n"
+    "Exit status: 0 success, 1 a failure or problems found, 2 bad arguments;\n"
+    "ended by a signal: 128 + its number, no temporary file left.\n";
 
 struct Command {
   const char* name;
@@ -48,7 +52,11 @@ const Command COMMANDS[] = {
 
 }  // namespace
 
-int run_specx_dat(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int run_specx_dat(const std::vector<std::string>& arguments, std::ostream& out,
+                  std::ostream& raw_err) {
+  // Messages quote names, symbols and paths from the inputs: shown escaped.
+  EscapingBuffer escaping(raw_err.rdbuf());
+  std::ostream err(&escaping);
   if (arguments.empty()) {
     err << "specx-dat: missing COMMAND\n" << TOOL_HELP;
     return EXIT_BAD_ARGUMENTS;

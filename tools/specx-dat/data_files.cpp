@@ -1,6 +1,7 @@
 #include "specx-dat/data_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +12,42 @@
 
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "specx-dat/species_csv.h"
+#include "specx-dat/temporary_files.h"
 
 namespace specx {
 namespace {
 
+constexpr size_t OUTPUT_FLUSH_BYTES = 1 << 20;
+
 int no_keys(void*) { return END_OF_KEYS; }
 
 std::string system_error(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+bool is_standard(const std::string& name) { return name == "-"; }
+
+std::string output_shown(const std::string& name) {
+  return is_standard(name) ? "standard output" : name;
+}
+
+// Signals held back while a temporary file is made and listed, so that none is made
+// without being listed.
+struct SignalsHeld {
+  sigset_t previous;
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+bool flush_output(DataFileOutput& output) {
+  if (output.pending.empty()) return true;
+  bool whole = write_all(output.descriptor, output.pending.data(), output.pending.size());
+  output.pending.clear();
+  return whole;
+}
 
 }  // namespace
 
@@ -45,144 +75,200 @@ std::string machine_failure_report() {
   return report.empty() ? "the reader stopped" : report;
 }
 
-bool input_file_readable(const std::string& path, std::string& message) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    message = system_error(path);
-    return false;
-  }
-  if (S_ISDIR(status.st_mode)) {
-    message = path + ": is a directory";
-    return false;
-  }
-  int descriptor = ::open(path.c_str(), O_RDONLY);
-  if (descriptor < 0) {
-    message = system_error(path);
-    return false;
-  }
-  ::close(descriptor);
-  return true;
-}
-
-DataFileContents read_data_file(const std::string& path) {
-  DataFileContents contents;
-  reset_machine();
-  ReadStop stage = ReadStop::OpenFailed;
-  char pending_name[NAME_LENGTH];
-  std::memset(pending_name, ' ', NAME_LENGTH);
-  try {
-    open_data_file_at(path.c_str());
-    for (;;) {
-      SpeciesRecord species{};
-      stage = ReadStop::InHeader;
-      if (read_species_header(species.name, species.table_code, species.molecular_weight,
-                              species.heat_of_formation) == IO_END) {
-        break;
-      }
-      stage = ReadStop::InComposition;
-      std::memcpy(pending_name, species.name, NAME_LENGTH);
-      char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
-      float moles[MAX_ELEMENTS + 1];
-      int16_t element_count = 0;
-      read_species_composition(element_count, symbols, moles);
-      species.element_count = element_count;
-      for (int k = 0; k < MAX_ELEMENTS; ++k) {
-        std::memset(species.symbols[k], ' ', SYMBOL_LENGTH);
-        species.moles[k] = 0.0f;
-      }
-      for (int k = 1; k <= element_count && k <= MAX_ELEMENTS; ++k) {
-        std::memcpy(species.symbols[k - 1], symbols[k], SYMBOL_LENGTH);
-        species.moles[k - 1] = moles[k];
-      }
-      contents.species.push_back(species);
-    }
-  } catch (const ProgramEnd&) {
-    contents.stop = stage;
-    contents.report = machine_failure_report();
-    if (stage == ReadStop::InComposition) {
-      int length = NAME_LENGTH;
-      while (length > 0 && pending_name[length - 1] == ' ') --length;
-      contents.stopped_name.assign(pending_name, static_cast<size_t>(length));
-    }
-  }
-  reset_machine();
-  return contents;
-}
-
-bool write_data_file(const std::string& path, const std::vector<SpeciesRecord>& species,
-                     std::string& message) {
-  struct stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
-  // A device or pipe is written in place; a regular file is replaced by rename, so that a
-  // failed write never leaves a damaged data file behind.
-  std::string target = path;
-  std::string replaced = path;   // through a symbolic link: the file it points to
-  if (exists && S_ISREG(status.st_mode)) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real != nullptr) {
-      replaced = real;
-      std::free(real);
-    }
-  }
-  if (!exists || S_ISREG(status.st_mode)) {
-    std::string pattern = replaced + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0) {
-      message = system_error(path);
+bool open_input(const std::string& name, InputFile& input, std::string& message) {
+  input = InputFile{};
+  input.name = name;
+  if (is_standard(name)) {
+    input.descriptor = STDIN_FILENO;
+  } else {
+    input.descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input.descriptor < 0) {
+      message = system_error(name);
       return false;
     }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(descriptor, exists ? (status.st_mode & 07777) : (0666 & ~mask));
-    ::close(descriptor);
-    target = name.data();
   }
-  DataFileStream stream;
-  bool written = open_data_file_stream(stream, target);
-  if (!written) {
-    message = system_error(target);
-  } else {
-    for (const SpeciesRecord& one : species) {
-      if (!write_species(stream, one)) {
-        written = false;
-        break;
-      }
-    }
-    if (!close_data_file_stream(stream) || !written) {
-      written = false;
-      message = system_error(path);
-    }
-  }
-  if (target != path) {
-    if (written && std::rename(target.c_str(), replaced.c_str()) != 0) {
-      written = false;
-      message = system_error(path);
-    }
-    if (!written) std::remove(target.c_str());
-  }
-  return written;
-}
-
-bool read_text_file(const std::string& path, std::string& text, std::string& message) {
-  if (!input_file_readable(path, message)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    message = system_error(path);
+  if (::fstat(input.descriptor, &input.status) != 0) {
+    message = system_error(name);
+    close_input(input);
     return false;
   }
-  text.clear();
-  char buffer[1 << 16];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    message = path + ": read error";
+  if (S_ISDIR(input.status.st_mode)) {
+    message = name + ": is a directory";
+    close_input(input);
     return false;
   }
   return true;
+}
+
+void close_input(InputFile& input) {
+  if (input.descriptor > STDERR_FILENO) ::close(input.descriptor);
+  input.descriptor = -1;
+}
+
+bool output_is_input(const std::string& name, const InputFile& input) {
+  struct stat status {};
+  const int found = is_standard(name) ? ::fstat(STDOUT_FILENO, &status)
+                                      : ::stat(name.c_str(), &status);
+  if (found != 0) return false;
+  // A terminal or /dev/null may well be both; only a file is destroyed by writing it.
+  if (S_ISCHR(status.st_mode)) return false;
+  return status.st_dev == input.status.st_dev && status.st_ino == input.status.st_ino;
+}
+
+bool read_whole_input(InputFile& input, std::string& text, std::string& message) {
+  text.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(input.descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      message = system_error(input.name);
+      return false;
+    }
+    if (got == 0) return true;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool write_all(int descriptor, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(descriptor, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool open_output(DataFileOutput& output, const std::string& name, std::string& message) {
+  output = DataFileOutput{};
+  output.name = name;
+  output.target = name;
+  if (is_standard(name)) {
+    output.descriptor = STDOUT_FILENO;
+  } else {
+    struct stat status {};
+    const bool exists = ::stat(name.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+      message = name + ": is a directory";
+      return false;
+    }
+    if (!exists || S_ISREG(status.st_mode)) {
+      // Replaced by rename, so that a failed write never leaves a damaged data file.
+      if (exists) {
+        char* real = ::realpath(name.c_str(), nullptr);
+        if (real != nullptr) {
+          output.target = real;
+          std::free(real);
+        }
+      }
+      std::string pattern = output.target + ".XXXXXX";
+      std::vector<char> path(pattern.begin(), pattern.end());
+      path.push_back('\0');
+      {
+        SignalsHeld held;
+        output.descriptor = ::mkostemp(path.data(), O_CLOEXEC);
+        if (output.descriptor < 0) {
+          message = system_error(name);
+          return false;
+        }
+        output.listed = list_temporary_file(path.data());
+        if (output.listed < 0) {
+          ::unlink(path.data());
+          ::close(output.descriptor);
+          output.descriptor = -1;
+          message = name + ": too many temporary files";
+          return false;
+        }
+      }
+      output.temporary = path.data();
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(output.descriptor, exists ? (status.st_mode & 07777) : (0666 & ~mask));
+    } else {
+      output.descriptor = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+      if (output.descriptor < 0) {
+        message = system_error(name);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool begin_data_file(DataFileOutput& output, const std::string& name, std::string& message) {
+  if (!open_output(output, name, message)) return false;
+  output.pending.push_back(static_cast<char>(HEADER_BYTE));
+  return true;
+}
+
+bool add_species(DataFileOutput& output, const SpeciesRecord& species, std::string& message) {
+  const uint64_t position = output.species_written + 1;
+  std::vector<std::string> faults = species_faults(species);
+  if (!output.codes.add(species.table_code)) {
+    faults.push_back("table code " + std::to_string(species.table_code) + " used before");
+  }
+  if (!faults.empty()) {
+    message = output_shown(output.name) + ": not written: species " + std::to_string(position) +
+              " \"" + trimmed_name(species.name) + "\": " + faults[0];
+    return false;
+  }
+  append_species_entry(output.pending, species);
+  output.species_written = position;
+  if (output.pending.size() >= OUTPUT_FLUSH_BYTES && !flush_output(output)) {
+    message = system_error(output_shown(output.name));
+    return false;
+  }
+  return true;
+}
+
+bool finish_data_file(DataFileOutput& output, std::string& message) {
+  output.pending.push_back(static_cast<char>(END_MARK));
+  return close_output(output, message);
+}
+
+bool close_output(DataFileOutput& output, std::string& message) {
+  if (!flush_output(output)) {
+    message = system_error(output_shown(output.name));
+    return false;
+  }
+  if (output.temporary.empty()) {
+    if (output.descriptor > STDERR_FILENO && ::close(output.descriptor) != 0) {
+      output.descriptor = -1;
+      message = system_error(output.name);
+      return false;
+    }
+    output.descriptor = -1;
+    return true;
+  }
+  // The new contents reach the disk before they take the old file's place.
+  if (::fsync(output.descriptor) != 0 || ::close(output.descriptor) != 0) {
+    output.descriptor = -1;
+    message = system_error(output.name);
+    return false;
+  }
+  output.descriptor = -1;
+  if (::rename(output.temporary.c_str(), output.target.c_str()) != 0) {
+    message = system_error(output.name);
+    return false;
+  }
+  unlist_temporary_file(output.listed, false);
+  output.listed = -1;
+  output.temporary.clear();
+  return true;
+}
+
+void abandon_data_file(DataFileOutput& output) {
+  if (output.descriptor > STDERR_FILENO) ::close(output.descriptor);
+  output.descriptor = -1;
+  unlist_temporary_file(output.listed, true);
+  output.listed = -1;
+  output.temporary.clear();
 }
 
 }  // namespace specx

@@ -1,8 +1,11 @@
-// Data files for the tool: read through the program's own reader (on the emulated PC,
-// so the tool sees a file exactly as the program does) and written through the data
-// file writer.
+// The tool's files: inputs named on the command line ("-" for standard input), data
+// files written through the data file writer under its rules ("-" for standard output),
+// and the emulated PC the program's own search runs on.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,35 +13,58 @@
 
 namespace specx {
 
-// Where the reader stopped when it could not go on.
-enum class ReadStop { None, OpenFailed, InHeader, InComposition };
-
-struct DataFileContents {
-  std::vector<SpeciesRecord> species;  // every species read before any failure
-  ReadStop stop = ReadStop::None;
-  std::string report;        // the reader's failure report, one line
-  std::string stopped_name;  // InComposition: the name of that species, trimmed
-};
-
 // Puts the emulated PC and the record I/O into their start state, with no keys to give.
 void reset_machine();
 
-// Makes sure `path` names a readable regular file (the program would create a missing
-// data file, the tool must not); false with a message otherwise.
-bool input_file_readable(const std::string& path, std::string& message);
-
-// Reads every species of the data file at `path`. The file must exist (see above).
-DataFileContents read_data_file(const std::string& path);
-
-// Writes the species, in the order given, as a data file at `path`. A regular file is
-// replaced only once the new one is complete; false with a message on any failure.
-bool write_data_file(const std::string& path, const std::vector<SpeciesRecord>& species,
-                     std::string& message);
-
-// Reads a whole file as bytes; false with a message when it cannot be read.
-bool read_text_file(const std::string& path, std::string& text, std::string& message);
-
 // The reader's report kept by the emulated PC, on one line.
 std::string machine_failure_report();
+
+// An input file, open for reading: a path, or "-" for standard input.
+struct InputFile {
+  std::string name;     // as given
+  int descriptor = -1;
+  struct stat status {};
+};
+
+// Opens the input (the program would create a missing data file, the tool must not);
+// false with a message for a missing or unreadable file or a directory.
+bool open_input(const std::string& name, InputFile& input, std::string& message);
+void close_input(InputFile& input);
+
+// Whether the output `name` ("-": standard output) is the input file itself, by
+// device and inode, through any path or link: writing it would destroy the input.
+bool output_is_input(const std::string& name, const InputFile& input);
+
+// The whole of a text input, for the readers that take it at once.
+bool read_whole_input(InputFile& input, std::string& text, std::string& message);
+
+// A data file being written species by species. A regular file is written under a
+// temporary name beside it (OUT.xxxxxx) and takes its name only once complete; a
+// device, a pipe or standard output is written as it goes. Every species is held to
+// the data file rules first; the first that breaks one ends the writing.
+struct DataFileOutput {
+  std::string name;           // as given
+  std::string target;         // the file the new one replaces (through symbolic links)
+  std::string temporary;      // empty when written in place
+  int descriptor = -1;
+  int listed = -1;            // the temporary file's place in the removal list
+  std::string pending;
+  TableCodesSeen codes;
+  uint64_t species_written = 0;
+};
+
+bool begin_data_file(DataFileOutput& output, const std::string& name, std::string& message);
+// The same for any output: opens it (a regular or new file under its temporary name),
+// takes the bytes put in `pending`, and gives the file its name at the close.
+bool open_output(DataFileOutput& output, const std::string& name, std::string& message);
+bool close_output(DataFileOutput& output, std::string& message);
+bool add_species(DataFileOutput& output, const SpeciesRecord& species, std::string& message);
+// Writes the end mark and gives the file its name.
+bool finish_data_file(DataFileOutput& output, std::string& message);
+// Drops an output not finished: its temporary file is removed.
+void abandon_data_file(DataFileOutput& output);
+
+// Writes all of `bytes` to the descriptor; false with errno set on a failure.
+bool write_all(int descriptor, const char* bytes, size_t length);
 
 }  // namespace specx

@@ -1,6 +1,7 @@
 #include "specx-dat/commands.h"
 
 #include "specx-dat/command_options.h"
+#include "specx-dat/data_file_scan.h"
 
 namespace specx {
 namespace {
@@ -8,12 +9,13 @@ namespace {
 const char DUMP_HELP[] =
     "usage: specx-dat dump FILE\n"
     "\n"
-    "Writes the species of the data file FILE as CSV on standard output, in file order,\n"
-    "in the format that import-csv reads (see \"specx-dat import-csv --help\").\n"
-    "Numbers are written with the fewest digits that read back as the same 32-bit\n"
-    "value: dump followed by import-csv rebuilds a data file byte for byte.\n"
-    "A damaged file: the species read before the damage are written, the reader's\n"
-    "report goes to standard error, and the exit status is 1.\n"
+    "Writes the species of the data file FILE (\"-\": standard input) as CSV on standard\n"
+    "output, in file order, in the format that import-csv reads (see \"specx-dat\n"
+    "import-csv --help\"). Numbers are written with the fewest digits that read back as\n"
+    "the same 32-bit value: dump followed by import-csv rebuilds a data file byte for\n"
+    "byte. A damaged file, one cut inside a species, without its end mark or with bytes\n"
+    "after it: the species read before the fault are written, where the file breaks off\n"
+    "goes to standard error, and the exit status is 1.\n"
     "\n"
     "options:\n"
     "  -h, --help   this text\n";
@@ -27,14 +29,21 @@ int run_dump(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (!parse_command(command, DUMP_HELP, arguments, {}, parsed, out, err, status)) {
     return status;
   }
-  const std::string& input = parsed.positional[0];
-  DataFileContents contents;
-  if (!read_input_file(command, input, contents, err, status)) return status;
-  out << csv_text(contents.species);
-  if (contents.stop != ReadStop::None) {
-    return failure(command,
-                   input + ": the reader stopped after species " +
-                       std::to_string(contents.species.size()) + ": " + contents.report,
+  InputFile input;
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
+  DataFileScan scan;
+  start_scan(scan, input.descriptor);
+  out << CSV_HEADER << "\n";
+  std::string line;
+  while (next_species(scan)) {
+    line = csv_line(scan.species);
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+  close_input(input);
+  const std::string end_text = scan_end_text(scan);
+  if (!end_text.empty()) {
+    return failure(command, shown_input(input.name) + ": " + end_text,
                    err);
   }
   return EXIT_OK;

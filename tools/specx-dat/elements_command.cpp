@@ -2,6 +2,7 @@
 
 #include "specx-dat/command_options.h"
 #include "specx-dat/commands.h"
+#include "specx-dat/data_file_scan.h"
 
 namespace specx {
 namespace {
@@ -26,13 +27,13 @@ int run_elements(const std::vector<std::string>& arguments, std::ostream& out, s
     return status;
   }
   const std::string& input = parsed.positional[0];
-  DataFileContents contents;
-  if (!read_input_file(command, input, contents, err, status)) return status;
-  if (contents.stop != ReadStop::None) {
-    return failure(command, input + ": " + contents.report, err);
-  }
+  InputFile file;
+  if (!open_command_input(command, input, file, err, status)) return status;
+  DataFileScan scan;
+  start_scan(scan, file.descriptor);
   std::map<std::string, long> holders;
-  for (const SpeciesRecord& species : contents.species) {
+  while (next_species(scan)) {
+    const SpeciesRecord& species = scan.species;
     std::map<std::string, bool> seen;
     for (int k = 0; k < species.element_count && k < MAX_ELEMENTS; ++k) {
       std::string symbol(species.symbols[k], SYMBOL_LENGTH);
@@ -41,6 +42,9 @@ int run_elements(const std::vector<std::string>& arguments, std::ostream& out, s
       seen[symbol] = true;
     }
   }
+  close_input(file);
+  const std::string end_text = scan_end_text(scan);
+  if (!end_text.empty()) return failure(command, shown_input(input) + ": " + end_text, err);
   std::string text;
   for (const auto& [symbol, count] : holders) text += symbol + " " + std::to_string(count) + "\n";
   out << text;

@@ -8,6 +8,7 @@
 #include "specx-dat/cantera_writer.h"
 #include "specx-dat/command_options.h"
 #include "specx-dat/commands.h"
+#include "specx-dat/data_file_scan.h"
 #include "specx-dat/exported_list.h"
 #include "specx-dat/nasa9_writer.h"
 #include "specx-dat/nasa_entry_fields.h"
@@ -75,13 +76,33 @@ std::vector<std::string> comma_list(const std::string& text) {
   }
 }
 
-bool chosen_from_list(const std::string& list_path, const std::vector<SpeciesRecord>& species,
+// The species of a list the program exported. Only the listed species are kept from
+// the data file, in `species`, which `chosen` points into.
+bool chosen_from_list(const std::string& list_path, const InputFile& data_file,
+                      std::vector<SpeciesRecord>& species,
                       std::vector<const SpeciesRecord*>& chosen, std::string& message) {
   std::string text;
-  if (!read_text_file(list_path, text, message)) return false;
+  InputFile list_file;
+  if (!open_input(list_path, list_file, message)) return false;
+  const bool read = read_whole_input(list_file, text, message);
+  close_input(list_file);
+  if (!read) return false;
   ExportedList list;
   if (!read_exported_list(text, list, message)) {
     message = list_path + ": " + message;
+    return false;
+  }
+  std::set<int16_t> codes;
+  std::set<std::string> names;
+  for (const ListedSpecies& listed : list.species) {
+    if (listed.coded) codes.insert(listed.table_code);
+    names.insert(listed.name);
+  }
+  auto listed = [&](const SpeciesRecord& one) {
+    return codes.count(one.table_code) != 0 || names.count(trimmed_name(one.name)) != 0;
+  };
+  if (!read_species_where(data_file.descriptor, listed, species, message)) {
+    message = shown_input(data_file.name) + ": " + message;
     return false;
   }
   for (const ListedSpecies& listed : list.species) {
@@ -110,26 +131,22 @@ bool chosen_from_list(const std::string& list_path, const std::vector<SpeciesRec
   return true;
 }
 
-bool chosen_from_search(const std::string& input, const SearchRequest& request,
-                        const std::vector<SpeciesRecord>& species,
+// The species of the program's search and sort, in list order, from `species`, the
+// records of the listed slots.
+bool chosen_from_search(const std::string& input, const InputFile& data_file,
+                        const SearchRequest& request, std::vector<SpeciesRecord>& species,
                         std::vector<const SpeciesRecord*>& chosen, std::ostream& err,
                         std::string& message) {
   auto table = std::make_unique<SpeciesTable>();
   bool searched = run_search("extract", input, request, *table, err, message);
   reset_machine();
+  if (searched) searched = records_of_slots(*table, data_file.descriptor, species, message);
   if (!searched) {
-    message = input + ": " + message;
+    message = shown_input(input) + ": " + message;
     return false;
   }
-  std::map<std::string, const SpeciesRecord*> by_name;
-  for (const SpeciesRecord& one : species) by_name[std::string(one.name, NAME_LENGTH)] = &one;
   for (int position = 1; position <= table->count; ++position) {
-    auto found = by_name.find(std::string(table->name[table->order[position]], NAME_LENGTH));
-    if (found == by_name.end()) {
-      message = input + ": the file changed while it was read";
-      return false;
-    }
-    chosen.push_back(found->second);
+    chosen.push_back(&species[static_cast<size_t>(table->order[position])]);
   }
   return true;
 }
@@ -203,15 +220,15 @@ int run_extract(const std::vector<std::string>& arguments, std::ostream& out, st
   if (!output_differs_from_inputs(output, inputs, message)) return failure(command, message, err);
 
   // The chosen species, in list order.
-  DataFileContents contents;
-  if (!read_input_file(command, input, contents, err, status)) return status;
-  if (contents.stop != ReadStop::None) {
-    return failure(command, input + ": " + contents.report, err);
-  }
+  InputFile data_file;
+  if (!open_command_input(command, input, data_file, err, status)) return status;
+  std::vector<SpeciesRecord> species;
   std::vector<const SpeciesRecord*> records;
   bool chosen_read =
-      from_list ? chosen_from_list(parsed.values["list"], contents.species, records, message)
-                : chosen_from_search(input, request, contents.species, records, err, message);
+      from_list
+          ? chosen_from_list(parsed.values["list"], data_file, species, records, message)
+          : chosen_from_search(input, data_file, request, species, records, err, message);
+  close_input(data_file);
   if (!chosen_read) return failure(command, message, err);
 
   SourceDatabase database;

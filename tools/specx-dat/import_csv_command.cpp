@@ -1,9 +1,13 @@
 #include "specx-dat/commands.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "specx-dat/command_options.h"
+#include "specx-dat/species_sort.h"
 
 namespace specx {
 namespace {
@@ -11,24 +15,43 @@ namespace {
 const char IMPORT_CSV_HELP[] =
     "usage: specx-dat import-csv FILE -o OUT\n"
     "\n"
-    "Builds the species data file OUT from FILE, CSV as \"specx-dat dump\" writes it.\n"
-    "The species are sorted into ascending byte order of name, the order specx needs,\n"
-    "whatever their order in FILE; a name given twice is an error. Nothing is written\n"
-    "when FILE has any fault; every fault is listed with its line.\n"
+    "Builds the species data file OUT from FILE, CSV as \"specx-dat dump\" writes it\n"
+    "(\"-\": standard input or output). The species are sorted into ascending byte order\n"
+    "of name, the order specx needs, whatever their order in FILE; a name or a table\n"
+    "code given twice is an error, and so is a species that breaks a data file rule\n"
+    "(see \"specx-dat check --help\"). Nothing is written when FILE has any fault; every\n"
+    "fault is listed with its line (the first 1000; the count covers all). A UTF-8\n"
+    "byte-order mark at the start is skipped.\n"
+    "Large files are sorted in runs kept in a temporary file beside OUT.\n"
     "\n"
     "CSV format: the first line (after comments) is the header\n"
     "  name,table_code,molecular_weight,heat_of_formation,element_1,moles_1,...,\n"
     "  element_10,moles_10\n"
     "(one line, no blanks). Then one line per species: name (at most 29 characters),\n"
-    "table code (-32768 to 32767, not 0), molecular weight, heat of formation, then\n"
-    "one symbol (one or two upper-case letters) and its moles per element, at most 10\n"
-    "pairs. A field holding a comma, a double quote or a line end, or beginning with a\n"
+    "table code (-32768 to 32767, not 0), molecular weight (above 0), heat of\n"
+    "formation, then one symbol (one or two upper-case letters) and its moles (not 0)\n"
+    "per element, 1 to 10 pairs, each element once. A field holding a comma, a double quote or a line end, or beginning with a\n"
     "blank or \"#\", is enclosed in double quotes, a double quote inside written twice:\n"
     "\"CR,L\" names need them. Lines beginning with \"#\" and empty lines are comments.\n"
     "\n"
     "options:\n"
     "  -o, --output OUT   the data file to write (required)\n"
     "  -h, --help         this text\n";
+
+constexpr size_t RUN_SPECIES = 40000;   // about 4.5 MB sorted in memory at a time
+constexpr size_t READ_BYTES = 1 << 16;
+constexpr uint64_t LISTED_AT_MOST = 1000;
+
+// Where the sort's runs go: beside the output.
+std::string run_directory(const std::string& output) {
+  if (output == "-") {
+    const char* directory = std::getenv("TMPDIR");
+    return directory != nullptr && *directory ? directory : "/tmp";
+  }
+  const size_t slash = output.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : output.substr(0, slash);
+}
 
 }  // namespace
 
@@ -42,41 +65,132 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
     return status;
   }
   if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& input = parsed.positional[0];
   const std::string& output = parsed.values["output"];
-
-  std::string text;
-  std::string message;
-  if (!read_text_file(input, text, message)) return failure(command, message, err);
-  std::vector<SpeciesRecord> species;
-  std::vector<int> lines;
-  std::vector<std::string> errors;
-  bool good = read_csv(text, species, lines, errors);
-
-  // Name order, the order the program's search and removal scan rely on.
-  std::vector<size_t> order(species.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return name_less(species[a], species[b]); });
-  std::vector<SpeciesRecord> sorted;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const SpeciesRecord& one = species[order[k]];
-    if (k > 0 && std::memcmp(one.name, species[order[k - 1]].name, NAME_LENGTH) == 0) {
-      errors.push_back("line " + std::to_string(lines[order[k]]) + ": name " +
-                       trimmed_name(one.name) + " given before, at line " +
-                       std::to_string(lines[order[k - 1]]));
-      good = false;
-    }
-    sorted.push_back(one);
+  InputFile input;
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
+  if (!output_allowed(command, output, input, err, status)) {
+    close_input(input);
+    return status;
   }
-  if (!good) {
-    for (const std::string& error : errors) err << input << ": " << error << "\n";
+  const std::string shown = shown_input(input.name);
+  std::string message;
+  // The output's temporary file comes first: an output that cannot be made is found
+  // before a long input is read.
+  DataFileOutput data_file;
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input);
+    return failure(command, message, err);
+  }
+  bool writing = true;
+
+  uint64_t faults = 0;
+  auto fault = [&](const std::string& text) {
+    if (faults < LISTED_AT_MOST) {
+      err << shown << ": " << text << "\n";
+    } else if (faults == LISTED_AT_MOST) {
+      err << shown << ": (further faults are counted, not listed)\n";
+    }
+    ++faults;
+  };
+  SpeciesSorter sorter(run_directory(output), RUN_SPECIES);
+  bool sorting = true;
+  bool header_seen = false;
+  bool header_good = false;
+  TableCodesSeen codes;
+  std::vector<int64_t> code_first_line(65536, 0);
+  std::vector<std::string> row_faults;
+  CsvRowReader reader([&](const CsvRow& row) {
+    if (!header_seen) {
+      header_seen = true;
+      header_good = csv_header_row(row, message);
+      if (!header_good) fault(message);
+      return;
+    }
+    if (!header_good || !sorting) return;
+    SpeciesRecord species{};
+    row_faults.clear();
+    if (!csv_row_species(row, species, row_faults)) {
+      for (const std::string& text : row_faults) fault(text);
+      return;
+    }
+    const auto code_index = static_cast<uint16_t>(species.table_code);
+    if (!codes.add(species.table_code)) {
+      fault("line " + std::to_string(row.line) + ": table code " +
+            std::to_string(species.table_code) + " used before, at line " +
+            std::to_string(code_first_line[code_index]));
+    } else {
+      code_first_line[code_index] = row.line;
+    }
+    // Sorted all the same, so that names given twice are found too.
+    if (!sorter.add(species, row.line, message)) sorting = false;
+  });
+
+  std::vector<char> chunk(READ_BYTES);
+  bool read_whole = true;
+  for (;;) {
+    ssize_t got = ::read(input.descriptor, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      message = input.name + ": " + std::strerror(errno);
+      read_whole = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!reader.feed(chunk.data(), static_cast<size_t>(got)) || !sorting) break;
+  }
+  close_input(input);
+  if (!read_whole || !sorting) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
+  if (!reader.feed(nullptr, 0) || !reader.finish()) {
+    fault(reader.error());
+  } else if (!header_seen) {
+    fault("line 1: the header line is missing");
+  }
+
+  // Name order, the order the program's search and removal scan rely on; a name used
+  // twice comes out next to itself.
+  if (faults > 0) {
+    abandon_data_file(data_file);
+    writing = false;
+  }
+  SortedSpecies previous{};
+  bool any = false;
+  bool write_failed = false;
+  bool walked = sorter.sorted(
+      [&](const SortedSpecies& one) {
+        if (any && std::memcmp(previous.species.name, one.species.name, NAME_LENGTH) == 0) {
+          fault("line " + std::to_string(one.line) + ": name " + trimmed_name(one.species.name) +
+                " given before, at line " + std::to_string(previous.line));
+          if (writing) abandon_data_file(data_file);
+          writing = false;
+          return true;
+        }
+        previous = one;
+        any = true;
+        if (writing && !add_species(data_file, one.species, message)) {
+          write_failed = true;
+          return false;
+        }
+        return true;
+      },
+      message);
+  if (!walked || write_failed) {
+    if (writing) abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
+  if (faults > 0) {
+    if (writing) abandon_data_file(data_file);
     return failure(command,
-                   input + ": " + std::to_string(errors.size()) +
-                       (errors.size() == 1 ? " fault" : " faults") + "; nothing written",
+                   shown + ": " + std::to_string(faults) +
+                       (faults == 1 ? " fault" : " faults") + "; nothing written",
                    err);
   }
-  if (!write_data_file(output, sorted, message)) return failure(command, message, err);
+  if (!finish_data_file(data_file, message)) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   return EXIT_OK;
 }
 

@@ -10,7 +10,8 @@ const char IMPORT_NASA_HELP[] =
     "usage: specx-dat import-nasa FILE -o OUT\n"
     "\n"
     "Reads FILE, a thermodynamic database in the NASA Glenn 9-coefficient format, and\n"
-    "writes the species data file OUT (replaced only once it is complete).\n"
+    "writes the species data file OUT (replaced only once it is complete; \"-\": standard\n"
+    "input or output). What it writes is held to the data file rules.\n"
     "\n"
     "Names: the formula from the composition, element symbols in alphabetical order,\n"
     "every count written (AL1CL3, H2O1, FE0.95O1), an ion's charge as signs (AL1+,\n"
@@ -47,12 +48,29 @@ int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out
     return status;
   }
   if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& input = parsed.positional[0];
   const std::string& output = parsed.values["output"];
-
-  std::string text;
+  InputFile input_file;
+  if (!open_command_input(command, parsed.positional[0], input_file, err, status)) return status;
+  if (!output_allowed(command, output, input_file, err, status)) {
+    close_input(input_file);
+    return status;
+  }
+  const std::string input = shown_input(input_file.name);
   std::string message;
-  if (!read_text_file(input, text, message)) return failure(command, message, err);
+  // The output's temporary file comes first: an output that cannot be made is found
+  // before the input is read.
+  DataFileOutput data_file;
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input_file);
+    return failure(command, message, err);
+  }
+  std::string text;
+  bool read = read_whole_input(input_file, text, message);
+  close_input(input_file);
+  if (!read) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   NasaImport imported = import_nasa_text(text);
   for (const SkippedEntry& skipped : imported.skipped) {
     err << input << ":" << skipped.line << ": " << skipped.source_name
@@ -61,9 +79,19 @@ int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out
   err << input << ": " << imported.entries << " entries: converted " << imported.species.size()
       << ", skipped " << imported.skipped.size() << "\n";
   if (imported.species.empty()) {
+    abandon_data_file(data_file);
     return failure(command, input + ": no species converted; nothing written", err);
   }
-  if (!write_data_file(output, imported.species, message)) return failure(command, message, err);
+  for (const SpeciesRecord& one : imported.species) {
+    if (!add_species(data_file, one, message)) {
+      abandon_data_file(data_file);
+      return failure(command, message, err);
+    }
+  }
+  if (!finish_data_file(data_file, message)) {
+    abandon_data_file(data_file);
+    return failure(command, message, err);
+  }
   return EXIT_OK;
 }
 

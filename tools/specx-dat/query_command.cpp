@@ -1,11 +1,14 @@
 #include "specx-dat/commands.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 #include "export/export.h"
@@ -13,6 +16,7 @@
 #include "recio/recio.h"
 #include "sort/sort.h"
 #include "specx-dat/command_options.h"
+#include "specx-dat/data_file_scan.h"
 #include "specx-dat/query_filters.h"
 #include "specx-dat/search_request.h"
 
@@ -23,8 +27,8 @@ const char QUERY_HELP[] =
     "usage: specx-dat query FILE --elements LIST --mode A|B [--sort KEY] [--reverse]\n"
     "                       [--format FORMAT]\n"
     "\n"
-    "Runs specx's element search on the data file FILE and writes the list on standard\n"
-    "output, without the screen.\n"
+    "Runs specx's element search on the data file FILE (\"-\": standard input) and\n"
+    "writes the list straight to standard output, without the screen.\n"
     "\n"
     "options:\n"
     "  --elements LIST   up to 10 element symbols separated by commas (AL,O); letters\n"
@@ -52,31 +56,33 @@ const char QUERY_HELP[] =
     "The list holds at most 1800 species, as specx's does; a larger result is cut there\n"
     "with a message on standard error. The filters apply after the search, sort and\n"
     "reversal, to that list.\n";
-bool same_header(const SpeciesTable& table, int slot, const SpeciesRecord& record) {
-  return std::memcmp(table.name[slot], record.name, NAME_LENGTH) == 0 &&
-         table.table_code[slot] == record.table_code &&
-         std::memcmp(&table.molecular_weight[slot], &record.molecular_weight, 4) == 0 &&
-         std::memcmp(&table.heat_of_formation[slot], &record.heat_of_formation, 4) == 0;
-}
-
-// Writes one export layout through the program's own file unit and returns its bytes.
-bool export_bytes(bool solgasmix, const SpeciesTable& table, const ElementList& elements,
-                  int16_t element_count, std::string& bytes, std::string& message) {
-  const char* directory = std::getenv("TMPDIR");
-  std::string pattern = std::string(directory != nullptr && *directory ? directory : "/tmp") +
-                        "/specx-dat-query.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int descriptor = ::mkstemp(name.data());
+// Writes one export layout through the program's own file unit to `out`. The unit is
+// opened on the device NUL, whose handle is then pointed at standard output itself
+// (or, for any other stream, at a file in memory read back into it): the layout goes
+// out as the program writes it, with no file on disk and no flush to the disk.
+bool write_export(bool solgasmix, const SpeciesTable& table, const ElementList& elements,
+                  int16_t element_count, std::ostream& out, std::string& message) {
+  const bool straight = &out == &std::cout;
+  int descriptor = -1;
+  if (straight) {
+    out.flush();
+    descriptor = ::dup(STDOUT_FILENO);
+  } else {
+    descriptor = ::memfd_create("specx-dat-query", MFD_CLOEXEC);
+  }
   if (descriptor < 0) {
-    message = pattern + ": " + std::strerror(errno);
+    message = std::string("standard output: ") + std::strerror(errno);
     return false;
   }
-  ::close(descriptor);
+  const int kept = straight ? -1 : ::dup(descriptor);
   bool written = true;
   try {
-    open_file(EXPORT_UNIT, name.data(), static_cast<int>(std::strlen(name.data())),
-              FileForm::Formatted);
+    open_file(EXPORT_UNIT, "NUL", 3, FileForm::Formatted);
+    DosHandle& handle = the_pc.handles[unit_handle(EXPORT_UNIT)];
+    handle.device = DosDevice::File;
+    handle.descriptor = descriptor;
+    handle.writable = true;
+    std::snprintf(handle.name, sizeof handle.name, "%s", "standard output");
     if (solgasmix) {
       write_solgasmix_layout(EXPORT_UNIT, table, elements, element_count);
     } else {
@@ -87,37 +93,54 @@ bool export_bytes(bool solgasmix, const SpeciesTable& table, const ElementList& 
     message = machine_failure_report();
     written = false;
   }
-  if (written && !read_text_file(name.data(), bytes, message)) written = false;
-  std::remove(name.data());
+  if (kept >= 0) {
+    char buffer[1 << 16];
+    off_t offset = 0;
+    ssize_t got = 0;
+    while (written && (got = ::pread(kept, buffer, sizeof buffer, offset)) > 0) {
+      out.write(buffer, got);
+      offset += got;
+    }
+    ::close(kept);
+  }
   return written;
 }
 
-
 // The whole composition of each listed species, from the file, as CSV: the list's slots
 // stand in file order, so one forward walk pairs them with the file's species.
-bool csv_of_list(const SpeciesTable& table, const std::string& input, std::string& text,
+bool csv_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
                  std::string& message) {
-  DataFileContents contents = read_data_file(file_path_for_reader(input));
-  if (contents.stop != ReadStop::None) {
-    message = input + ": " + contents.report;
+  std::vector<SpeciesRecord> by_slot;
+  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
+  out << CSV_HEADER << "\n";
+  for (int position = 1; position <= table.count; ++position) {
+    out << csv_line(by_slot[static_cast<size_t>(table.order[position])]) << "\n";
+  }
+  return true;
+}
+
+// Standard input as a file the program's reader can open by name: copied into a file
+// without a name, reached through /proc/self/fd.
+bool spool_standard_input(int& descriptor, std::string& path, std::string& message) {
+  const char* directory = std::getenv("TMPDIR");
+  const std::string place = directory != nullptr && *directory ? directory : "/tmp";
+  descriptor = ::open(place.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor < 0) {
+    message = place + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<const SpeciesRecord*> by_slot(static_cast<size_t>(table.count) + 1, nullptr);
-  size_t next = 0;
-  for (int slot = 1; slot <= table.count; ++slot) {
-    while (next < contents.species.size() && !same_header(table, slot, contents.species[next])) {
-      ++next;
-    }
-    if (next == contents.species.size()) {
-      message = input + ": the file changed while it was read";
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || (got > 0 && !write_all(descriptor, buffer, static_cast<size_t>(got)))) {
+      message = std::string("standard input: ") + std::strerror(errno);
+      ::close(descriptor);
       return false;
     }
-    by_slot[static_cast<size_t>(slot)] = &contents.species[next++];
+    if (got == 0) break;
   }
-  text = std::string(CSV_HEADER) + "\n";
-  for (int position = 1; position <= table.count; ++position) {
-    text += csv_line(*by_slot[static_cast<size_t>(table.order[position])]) + "\n";
-  }
+  path = "/proc/self/fd/" + std::to_string(descriptor);
   return true;
 }
 
@@ -147,37 +170,31 @@ int run_query(const std::vector<std::string>& arguments, std::ostream& out, std:
   QueryFilters filters;
   if (!parse_query_filters(parsed, filters, message)) return bad_arguments(command, message, err);
 
-  if (!input_file_readable(input, message)) return failure(command, message, err);
-  auto table = std::make_unique<SpeciesTable>();
-  if (!run_search(command, input, request, *table, err, message)) {
-    return failure(command, input + ": " + message, err);
-  }
-  if (filters.any() && !apply_query_filters(*table, input, filters, message)) {
-    reset_machine();
+  InputFile input_file;
+  if (!open_command_input(command, input, input_file, err, status)) return status;
+  std::string path = input;
+  int descriptor = input_file.descriptor;
+  if (input == "-" && !spool_standard_input(descriptor, path, message)) {
     return failure(command, message, err);
   }
-  if (format == "json") {
-    std::string text;
-    bool listed = json_of_list(*table, input, text, message);
-    reset_machine();
-    if (!listed) return failure(command, message, err);
-    out << text;
-    return EXIT_OK;
+  const std::string shown = shown_input(input);
+  auto table = std::make_unique<SpeciesTable>();
+  bool searched = run_search(command, path, request, *table, err, message);
+  if (searched && filters.any()) {
+    searched = apply_query_filters(*table, descriptor, filters, message);
   }
-  if (format == "csv") {
-    std::string text;
-    bool listed = csv_of_list(*table, input, text, message);
-    reset_machine();
-    if (!listed) return failure(command, message, err);
-    out << text;
-    return EXIT_OK;
+  if (searched && format == "json") {
+    searched = json_of_list(*table, descriptor, out, message);
+  } else if (searched && format == "csv") {
+    searched = csv_of_list(*table, descriptor, out, message);
+  } else if (searched) {
+    searched = write_export(format == "solgasmix", *table, request.elements,
+                            request.element_count, out, message);
   }
-  std::string bytes;
-  bool written = export_bytes(format == "solgasmix", *table, request.elements,
-                              request.element_count, bytes, message);
   reset_machine();
-  if (!written) return failure(command, message, err);
-  out << bytes;
+  if (descriptor != input_file.descriptor) ::close(descriptor);
+  close_input(input_file);
+  if (!searched) return failure(command, shown + ": " + message, err);
   return EXIT_OK;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "specx-dat/data_files.h"
+#include "specx-dat/data_file_scan.h"
 #include "specx-dat/species_csv.h"
 #include "term/cp437.h"
 
@@ -14,36 +14,6 @@ const std::vector<OptionSpec> FILTER_OPTIONS = {
     {"phase", 0, true}, {"no-ions", 0, false}, {"name", 0, true}};
 
 namespace {
-
-bool same_species(const SpeciesTable& table, int slot, const SpeciesRecord& record) {
-  return std::memcmp(table.name[slot], record.name, NAME_LENGTH) == 0 &&
-         table.table_code[slot] == record.table_code;
-}
-
-// The data file's record of every slot 1..count; the slots stand in file order, so one
-// forward walk pairs them.
-bool records_of_slots(const SpeciesTable& table, const std::string& input,
-                      DataFileContents& contents, std::vector<const SpeciesRecord*>& by_slot,
-                      std::string& message) {
-  contents = read_data_file(file_path_for_reader(input));
-  if (contents.stop != ReadStop::None) {
-    message = input + ": " + contents.report;
-    return false;
-  }
-  by_slot.assign(static_cast<size_t>(table.count) + 1, nullptr);
-  size_t next = 0;
-  for (int slot = 1; slot <= table.count; ++slot) {
-    while (next < contents.species.size() && !same_species(table, slot, contents.species[next])) {
-      ++next;
-    }
-    if (next == contents.species.size()) {
-      message = input + ": the file changed while it was read";
-      return false;
-    }
-    by_slot[static_cast<size_t>(slot)] = &contents.species[next++];
-  }
-  return true;
-}
 
 bool passes(const SpeciesRecord& record, const QueryFilters& filters) {
   if (filters.by_phase) {
@@ -137,15 +107,14 @@ bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, s
   return true;
 }
 
-bool apply_query_filters(SpeciesTable& table, const std::string& input,
-                         const QueryFilters& filters, std::string& message) {
-  DataFileContents contents;
-  std::vector<const SpeciesRecord*> by_slot;
-  if (!records_of_slots(table, input, contents, by_slot, message)) return false;
+bool apply_query_filters(SpeciesTable& table, int descriptor, const QueryFilters& filters,
+                         std::string& message) {
+  std::vector<SpeciesRecord> by_slot;
+  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
   std::vector<int16_t> new_slot(static_cast<size_t>(table.count) + 1, 0);
   int16_t kept = 0;
   for (int slot = 1; slot <= table.count; ++slot) {
-    if (!passes(*by_slot[static_cast<size_t>(slot)], filters)) continue;
+    if (!passes(by_slot[static_cast<size_t>(slot)], filters)) continue;
     new_slot[static_cast<size_t>(slot)] = ++kept;
     if (kept != slot) move_slot(table, slot, kept);
   }
@@ -158,14 +127,13 @@ bool apply_query_filters(SpeciesTable& table, const std::string& input,
   return true;
 }
 
-bool json_of_list(const SpeciesTable& table, const std::string& input, std::string& text,
+bool json_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
                   std::string& message) {
-  DataFileContents contents;
-  std::vector<const SpeciesRecord*> by_slot;
-  if (!records_of_slots(table, input, contents, by_slot, message)) return false;
-  text = "[";
+  std::vector<SpeciesRecord> by_slot;
+  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
+  std::string text = "[";
   for (int position = 1; position <= table.count; ++position) {
-    const SpeciesRecord& record = *by_slot[static_cast<size_t>(table.order[position])];
+    const SpeciesRecord& record = by_slot[static_cast<size_t>(table.order[position])];
     text += position == 1 ? "\n" : ",\n";
     text += "  {\"name\": " + json_string(trimmed_name(record.name)) +
             ", \"table_code\": " + std::to_string(record.table_code) +
@@ -180,6 +148,7 @@ bool json_of_list(const SpeciesTable& table, const std::string& input, std::stri
     text += "}}";
   }
   text += table.count > 0 ? "\n]\n" : "]\n";
+  out << text;
   return true;
 }
 

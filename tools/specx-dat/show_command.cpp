@@ -3,6 +3,7 @@
 
 #include "specx-dat/command_options.h"
 #include "specx-dat/commands.h"
+#include "specx-dat/data_file_scan.h"
 #include "specx-dat/nasa_entry_fields.h"
 #include "specx-dat/source_database.h"
 
@@ -102,22 +103,31 @@ int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::
   const std::string wanted = parsed.positional[1];
 
   int status = EXIT_OK;
-  DataFileContents contents;
-  if (!read_input_file(command, input, contents, err, status)) return status;
-  if (contents.stop != ReadStop::None) {
-    return failure(command, input + ": " + contents.report, err);
-  }
+  InputFile file;
+  if (!open_command_input(command, input, file, err, status)) return status;
+  // The name as typed, then in upper case, then the table code, in that order of choice.
+  const std::string upper = upper_case(wanted);
+  long code = 0;
+  const bool coded = integer_text(wanted, code) && code != 0;
+  std::vector<SpeciesRecord> candidates;
+  std::string message;
+  const bool read = read_species_where(
+      file.descriptor,
+      [&](const SpeciesRecord& one) {
+        const std::string name = trimmed_name(one.name);
+        return name == wanted || name == upper || (coded && one.table_code == code);
+      },
+      candidates, message);
+  close_input(file);
+  if (!read) return failure(command, shown_input(input) + ": " + message, err);
   const SpeciesRecord* found = nullptr;
-  for (const std::string& name : {wanted, upper_case(wanted)}) {
-    for (const SpeciesRecord& one : contents.species) {
+  for (const std::string& name : {wanted, upper}) {
+    for (const SpeciesRecord& one : candidates) {
       if (found == nullptr && trimmed_name(one.name) == name) found = &one;
     }
   }
-  long code = 0;
-  if (found == nullptr && integer_text(wanted, code)) {
-    for (const SpeciesRecord& one : contents.species) {
-      if (found == nullptr && one.table_code == code && code != 0) found = &one;
-    }
+  for (const SpeciesRecord& one : candidates) {
+    if (found == nullptr && coded && one.table_code == code) found = &one;
   }
   if (found == nullptr) {
     return failure(command, input + ": no species named or coded " + wanted, err);
@@ -126,7 +136,6 @@ int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (!parsed.has("source")) return EXIT_OK;
 
   SourceDatabase database;
-  std::string message;
   if (!read_source_database(parsed.values["source"], database, message)) {
     return failure(command, message, err);
   }

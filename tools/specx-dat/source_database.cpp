@@ -35,7 +35,11 @@ bool same_composition(const SpeciesRecord& a, const SpeciesRecord& b) {
 bool read_source_database(const std::string& path, SourceDatabase& database,
                           std::string& message) {
   std::string text;
-  if (!read_text_file(path, text, message)) return false;
+  InputFile input;
+  if (!open_input(path, input, message)) return false;
+  const bool read = read_whole_input(input, text, message);
+  close_input(input);
+  if (!read) return false;
   database.path = path;
   database.source = read_nasa_entries(text);
   if (database.source.entries.empty()) {

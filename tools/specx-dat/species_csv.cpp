@@ -42,86 +42,6 @@ std::string symbol_text(const char* symbol) {
   return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
 }
 
-// One record of fields, as the CSV text holds it.
-struct CsvRow {
-  int line;
-  std::vector<std::string> fields;
-};
-
-// Splits the text into rows of fields; comments and empty lines are dropped.
-bool split_rows(const std::string& text, std::vector<CsvRow>& rows,
-                std::vector<std::string>& errors) {
-  size_t i = 0;
-  int line = 1;
-  const size_t size = text.size();
-  while (i < size) {
-    // Comment and empty lines.
-    if (text[i] == '#' || text[i] == '\n' ||
-        (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')) {
-      while (i < size && text[i] != '\n') ++i;
-      ++i;
-      ++line;
-      continue;
-    }
-    CsvRow row{line, {}};
-    bool row_ended = false;
-    while (!row_ended) {
-      std::string field;
-      if (i < size && text[i] == '"') {
-        ++i;
-        bool closed = false;
-        while (i < size) {
-          char c = text[i++];
-          if (c == '"') {
-            if (i < size && text[i] == '"') {
-              field += '"';
-              ++i;
-              continue;
-            }
-            closed = true;
-            break;
-          }
-          if (c == '\n') ++line;
-          field += c;
-        }
-        if (!closed) {
-          errors.push_back("line " + std::to_string(row.line) + ": a quoted field is not closed");
-          return false;
-        }
-        if (i < size && text[i] != ',' && text[i] != '\n' &&
-            !(text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') &&
-            !(text[i] == '\r' && i + 1 == size)) {
-          errors.push_back("line " + std::to_string(line) +
-                           ": text after the closing quote of a field");
-          return false;
-        }
-      } else {
-        while (i < size && text[i] != ',' && text[i] != '\n' &&
-               !(text[i] == '\r' && (i + 1 == size || text[i + 1] == '\n'))) {
-          if (text[i] == '"') {
-            errors.push_back("line " + std::to_string(line) +
-                             ": a double quote inside a field that is not quoted");
-            return false;
-          }
-          field += text[i++];
-        }
-      }
-      row.fields.push_back(field);
-      if (i < size && text[i] == ',') {
-        ++i;
-        continue;
-      }
-      // The end of the line or of the text.
-      if (i < size && text[i] == '\r') ++i;
-      if (i < size && text[i] == '\n') ++i;
-      ++line;
-      row_ended = true;
-    }
-    rows.push_back(row);
-  }
-  return true;
-}
-
 std::string trim_blanks(const std::string& field) {
   size_t first = field.find_first_not_of(' ');
   if (first == std::string::npos) return "";
@@ -129,14 +49,25 @@ std::string trim_blanks(const std::string& field) {
   return field.substr(first, last - first + 1);
 }
 
-bool parse_float(const std::string& field, float& value) {
+enum class Number { Good, NotANumber, OutOfRange };
+
+Number parse_float(const std::string& field, float& value) {
   std::string text = trim_blanks(field);
   const char* first = text.data();
   const char* last = text.data() + text.size();
   if (first != last && *first == '+') ++first;
-  if (first == last) return false;
+  if (first == last) return Number::NotANumber;
   auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last;
+  if (result.ptr != last) return Number::NotANumber;
+  if (result.ec == std::errc::result_out_of_range) return Number::OutOfRange;
+  return result.ec == std::errc() ? Number::Good : Number::NotANumber;
+}
+
+// "is not a number", or "is out of range" for a number no 32-bit float holds.
+bool number_fault(Number number, std::string& text) {
+  if (number == Number::Good) return false;
+  text = number == Number::OutOfRange ? " is out of range" : " is not a number";
+  return true;
 }
 
 bool parse_code(const std::string& field, int16_t& value) {
@@ -195,81 +126,248 @@ std::string csv_text(const std::vector<SpeciesRecord>& species) {
   return text;
 }
 
+bool CsvRowReader::fail(int64_t line, const char* what) {
+  error_ = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+void CsvRowReader::end_field() {
+  row_.fields.push_back(std::move(field_));
+  field_.clear();
+}
+
+void CsvRowReader::end_row() {
+  end_field();
+  on_row_(row_);
+  row_.fields.clear();
+  ++line_;
+  state_ = State::RowStart;
+}
+
+bool CsvRowReader::take(char c) {
+  if (cr_pending_) {
+    cr_pending_ = false;
+    if (c == '\n') {
+      if (state_ == State::RowStart) {
+        ++line_;   // an empty line ended by CR LF
+      } else {
+        end_row();
+      }
+      return true;
+    }
+    // A CR not followed by LF is text, and no place for it after a closing quote.
+    if (state_ == State::AfterQuoted) return fail(line_, "text after the closing quote of a field");
+    if (state_ == State::RowStart) row_.line = line_;
+    state_ = State::Unquoted;
+    field_ += '\r';
+  }
+  switch (state_) {
+    case State::RowStart:
+      if (c == '#') {
+        state_ = State::Comment;
+      } else if (c == '\n') {
+        ++line_;
+      } else if (c == '\r') {
+        cr_pending_ = true;
+      } else {
+        row_.line = line_;
+        state_ = State::FieldStart;
+        return take(c);
+      }
+      return true;
+    case State::Comment:
+      if (c == '\n') {
+        ++line_;
+        state_ = State::RowStart;
+      }
+      return true;
+    case State::FieldStart:
+      if (c == '"') {
+        state_ = State::Quoted;
+        return true;
+      }
+      state_ = State::Unquoted;
+      return take(c);
+    case State::Unquoted:
+    case State::AfterQuoted:
+      if (c == ',') {
+        end_field();
+        state_ = State::FieldStart;
+      } else if (c == '\n') {
+        end_row();
+      } else if (c == '\r') {
+        cr_pending_ = true;
+      } else if (state_ == State::AfterQuoted) {
+        return fail(line_, "text after the closing quote of a field");
+      } else if (c == '"') {
+        return fail(line_, "a double quote inside a field that is not quoted");
+      } else {
+        field_ += c;
+      }
+      return true;
+    case State::Quoted:
+      if (c == '"') {
+        state_ = State::QuoteInQuoted;
+        return true;
+      }
+      if (c == '\n') ++line_;
+      field_ += c;
+      return true;
+    case State::QuoteInQuoted:
+      if (c == '"') {
+        field_ += '"';
+        state_ = State::Quoted;
+        return true;
+      }
+      state_ = State::AfterQuoted;
+      return take(c);
+  }
+  return true;
+}
+
+bool CsvRowReader::feed(const char* bytes, size_t length) {
+  if (!error_.empty()) return false;
+  static const char BOM[] = "\xEF\xBB\xBF";
+  for (size_t i = 0; i < length; ++i) {
+    if (!started_) {
+      // The byte-order mark, or the bytes of a start that looked like one.
+      if (static_cast<char>(BOM[bom_matched_]) == bytes[i]) {
+        if (++bom_matched_ == 3) started_ = true;
+        continue;
+      }
+      started_ = true;
+      for (size_t k = 0; k < bom_matched_; ++k) {
+        if (!take(BOM[k])) return false;
+      }
+    }
+    if (!take(bytes[i])) return false;
+  }
+  return true;
+}
+
+bool CsvRowReader::finish() {
+  if (!error_.empty()) return false;
+  if (!started_) {
+    started_ = true;
+    for (size_t k = 0; k < bom_matched_; ++k) {
+      if (!take("\xEF\xBB\xBF"[k])) return false;
+    }
+  }
+  if (cr_pending_) {
+    // A CR at the very end ends the line (at the start of one: a line of one empty field).
+    cr_pending_ = false;
+    if (state_ == State::RowStart) row_.line = line_;
+    end_row();
+    return true;
+  }
+  switch (state_) {
+    case State::RowStart:
+    case State::Comment:
+      return true;
+    case State::Quoted:
+      return fail(row_.line, "a quoted field is not closed");
+    default:
+      end_row();
+      return true;
+  }
+}
+
+bool csv_header_row(const CsvRow& row, std::string& error) {
+  std::string header;
+  for (size_t k = 0; k < row.fields.size(); ++k) {
+    if (k > 0) header += ',';
+    header += row.fields[k];
+  }
+  if (header == CSV_HEADER) return true;
+  error = "line " + std::to_string(row.line) + ": the header line is not \"" + CSV_HEADER + "\"";
+  return false;
+}
+
+bool csv_row_species(const CsvRow& row, SpeciesRecord& species, std::vector<std::string>& faults) {
+  const std::string at = "line " + std::to_string(row.line) + ": ";
+  std::vector<std::string> fields = row.fields;
+  while (fields.size() > 4 && fields.back().empty()) fields.pop_back();
+  if (fields.size() < 4) {
+    faults.push_back(at + "needs at least 4 fields (name, table code, weight, heat)");
+    return false;
+  }
+  if (fields.size() % 2 != 0) {
+    faults.push_back(at + "element " + fields.back() + " has no moles");
+    return false;
+  }
+  const size_t pairs = (fields.size() - 4) / 2;
+  std::string name = fields[0];
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  bool good = true;
+  auto fault = [&](const std::string& message) {
+    faults.push_back(at + message);
+    good = false;
+  };
+  if (name.size() > static_cast<size_t>(NAME_LENGTH)) {
+    fault("name " + name + " is longer than " + std::to_string(NAME_LENGTH) + " characters");
+  }
+  int16_t code = 0;
+  if (!parse_code(fields[1], code)) {
+    fault("table code " + fields[1] + " is not a whole number from -32768 to 32767");
+  }
+  float weight = 0.0f;
+  float heat = 0.0f;
+  std::string why;
+  if (number_fault(parse_float(fields[2], weight), why)) fault("molecular weight " + fields[2] + why);
+  if (number_fault(parse_float(fields[3], heat), why)) fault("heat of formation " + fields[3] + why);
+  if (pairs > static_cast<size_t>(MAX_ELEMENTS)) {
+    fault(std::to_string(pairs) + " elements, more than " + std::to_string(MAX_ELEMENTS));
+  }
+  std::vector<std::pair<std::string, float>> elements;
+  for (size_t k = 0; k < pairs && k < static_cast<size_t>(MAX_ELEMENTS); ++k) {
+    const std::string& symbol = fields[4 + 2 * k];
+    const std::string& moles_field = fields[5 + 2 * k];
+    if (!valid_symbol(symbol)) {
+      fault("element symbol \"" + symbol + "\" is not one or two upper-case letters");
+    }
+    float moles = 0.0f;
+    if (number_fault(parse_float(moles_field, moles), why)) {
+      fault("moles " + moles_field + " of " + symbol + why);
+    }
+    elements.push_back({symbol, moles});
+  }
+  if (!good) return false;
+  species = make_species(name, code, weight, heat, elements);
+  for (const std::string& broken : species_faults(species)) fault(broken);
+  return good;
+}
+
 bool read_csv(const std::string& text, std::vector<SpeciesRecord>& species, std::vector<int>& lines,
               std::vector<std::string>& errors) {
-  std::vector<CsvRow> rows;
-  if (!split_rows(text, rows, errors)) return false;
-  if (rows.empty()) {
+  bool header_seen = false;
+  bool header_good = false;
+  bool good = true;
+  CsvRowReader reader([&](const CsvRow& row) {
+    if (!header_seen) {
+      header_seen = true;
+      std::string error;
+      header_good = csv_header_row(row, error);
+      if (!header_good) errors.push_back(error);
+      return;
+    }
+    if (!header_good) return;   // after a wrong header the lines mean nothing
+    SpeciesRecord one{};
+    if (csv_row_species(row, one, errors)) {
+      species.push_back(one);
+      lines.push_back(static_cast<int>(row.line));
+    } else {
+      good = false;
+    }
+  });
+  if (!reader.feed(text.data(), text.size()) || !reader.finish()) {
+    errors.push_back(reader.error());
+    return false;
+  }
+  if (!header_seen) {
     errors.push_back("line 1: the header line is missing");
     return false;
   }
-  std::string header;
-  for (size_t k = 0; k < rows[0].fields.size(); ++k) {
-    if (k > 0) header += ',';
-    header += rows[0].fields[k];
-  }
-  if (header != CSV_HEADER) {
-    errors.push_back("line " + std::to_string(rows[0].line) + ": the header line is not \"" +
-                     CSV_HEADER + "\"");
-    return false;
-  }
-  const size_t errors_before = errors.size();
-  for (size_t r = 1; r < rows.size(); ++r) {
-    CsvRow& row = rows[r];
-    const std::string at = "line " + std::to_string(row.line) + ": ";
-    std::vector<std::string>& fields = row.fields;
-    while (fields.size() > 4 && fields.back().empty()) fields.pop_back();
-    if (fields.size() < 4) {
-      errors.push_back(at + "needs at least 4 fields (name, table code, weight, heat)");
-      continue;
-    }
-    if (fields.size() % 2 != 0) {
-      errors.push_back(at + "element " + fields.back() + " has no moles");
-      continue;
-    }
-    const size_t pairs = (fields.size() - 4) / 2;
-    std::string name = fields[0];
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    bool good = true;
-    auto fault = [&](const std::string& message) {
-      errors.push_back(at + message);
-      good = false;
-    };
-    if (name.size() > static_cast<size_t>(NAME_LENGTH)) {
-      fault("name " + name + " is longer than " + std::to_string(NAME_LENGTH) + " characters");
-    }
-    int16_t code = 0;
-    if (!parse_code(fields[1], code)) {
-      fault("table code " + fields[1] + " is not a whole number from -32768 to 32767");
-    } else if (code == 0) {
-      fault("table code 0 (the program takes 0 as the mark of an eliminated species)");
-    }
-    float weight = 0.0f;
-    float heat = 0.0f;
-    if (!parse_float(fields[2], weight))
-      fault("molecular weight " + fields[2] + " is not a number");
-    if (!parse_float(fields[3], heat)) fault("heat of formation " + fields[3] + " is not a number");
-    if (pairs > static_cast<size_t>(MAX_ELEMENTS)) {
-      fault(std::to_string(pairs) + " elements, more than " + std::to_string(MAX_ELEMENTS));
-    }
-    std::vector<std::pair<std::string, float>> elements;
-    for (size_t k = 0; k < pairs && k < static_cast<size_t>(MAX_ELEMENTS); ++k) {
-      const std::string& symbol = fields[4 + 2 * k];
-      const std::string& moles_field = fields[5 + 2 * k];
-      if (!valid_symbol(symbol)) {
-        fault("element symbol \"" + symbol + "\" is not one or two upper-case letters");
-      }
-      float moles = 0.0f;
-      if (!parse_float(moles_field, moles)) {
-        fault("moles " + moles_field + " of " + symbol + " is not a number");
-      }
-      elements.push_back({symbol, moles});
-    }
-    if (!good) continue;
-    species.push_back(make_species(name, code, weight, heat, elements));
-    lines.push_back(row.line);
-  }
-  return errors.size() == errors_before;
+  return header_good && good;
 }
 
 }  // namespace specx

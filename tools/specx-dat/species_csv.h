@@ -11,6 +11,8 @@
 // 32-bit value, so that a file written from a data file rebuilds it exactly.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,54 @@ std::string csv_line(const SpeciesRecord& species);
 // The header and one line per species, in the order given.
 std::string csv_text(const std::vector<SpeciesRecord>& species);
 
-// Reads CSV text into species, in the order of the lines. Every fault is listed in
-// `errors` as "line N: ..."; the result is true when there is none. Checked: the
+// One record of fields, as the CSV text holds it, with the line it begins on.
+struct CsvRow {
+  int64_t line = 0;
+  std::vector<std::string> fields;
+};
+
+// Splits CSV text, given in pieces of any size, into rows; comments and empty lines
+// are dropped, a UTF-8 byte-order mark at the start is skipped. A fault of the text
+// itself (a quoted field not closed, text after a closing quote, a double quote inside
+// a field that is not quoted) ends the reading: feed and finish then return false with
+// `error` ("line N: ...").
+class CsvRowReader {
+ public:
+  explicit CsvRowReader(std::function<void(const CsvRow&)> on_row) : on_row_(std::move(on_row)) {}
+  bool feed(const char* bytes, size_t length);
+  bool finish();   // the end of the text
+  const std::string& error() const { return error_; }
+
+ private:
+  enum class State { RowStart, Comment, FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
+  bool take(char c);
+  void end_field();
+  void end_row();
+  bool fail(int64_t line, const char* what);
+
+  std::function<void(const CsvRow&)> on_row_;
+  State state_ = State::RowStart;
+  bool cr_pending_ = false;    // a CR that a LF may follow
+  size_t bom_matched_ = 0;     // bytes of the byte-order mark met at the start
+  bool started_ = false;
+  int64_t line_ = 1;
+  CsvRow row_;
+  std::string field_;
+  std::string error_;
+};
+
+// Whether the row is the header line; false with `error` otherwise.
+bool csv_header_row(const CsvRow& row, std::string& error);
+// One species from its row: false with every fault in `faults` ("line N: ..."), the
+// field checks first, then the data file rules.
+bool csv_row_species(const CsvRow& row, SpeciesRecord& species, std::vector<std::string>& faults);
+
+// Reads whole CSV text into species, in the order of the lines. Every fault is listed
+// in `errors` as "line N: ..."; the result is true when there is none. Checked: the
 // header, field counts, a name of at most 29 characters, a table code from -32768 to
-// 32767 and not 0, numbers, at most 10 elements, symbols of one or two upper-case
-// letters.
+// 32767, numbers, at most 10 elements, symbols of one or two upper-case letters, and
+// the data file rules (species_faults). Names and codes used twice are the import's to
+// find.
 bool read_csv(const std::string& text, std::vector<SpeciesRecord>& species, std::vector<int>& lines,
               std::vector<std::string>& errors);
 

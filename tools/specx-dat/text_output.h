@@ -12,10 +12,10 @@ namespace specx {
 bool output_differs_from_inputs(const std::string& output, const std::vector<std::string>& inputs,
                                 std::string& message);
 
-// Writes `text` as the file at `path`. A regular file (or a new one) is written beside
-// the target and renamed onto it once complete, keeping an existing file's mode; a
-// device or pipe is written in place. False with a message on any failure, the old
-// file then left as it was.
+// Writes `text` as the file at `path` ("-": standard output), as the data files are
+// written: a regular file (or a new one) beside the target, renamed onto it once
+// complete and on the disk, keeping an existing file's mode; a device or pipe in place.
+// False with a message on any failure, the old file then left as it was.
 bool write_text_file_safely(const std::string& path, const std::string& text,
                             std::string& message);
 

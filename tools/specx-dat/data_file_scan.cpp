@@ -1,0 +1,363 @@
+#include "specx-dat/data_file_scan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace specx {
+namespace {
+
+constexpr size_t SCAN_BUFFER_BYTES = 1 << 18;   // as the program reads: within the cache
+constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
+
+std::string hex_byte(int byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+uint64_t here(const DataFileScan& scan) { return scan.buffer_offset + scan.next; }
+
+bool refill(DataFileScan& scan) {
+  if (scan.physical_end) return false;
+  scan.buffer_offset += scan.length;
+  scan.length = 0;
+  scan.next = 0;
+  for (;;) {
+    ssize_t got = ::read(scan.descriptor, scan.buffer, SCAN_BUFFER_BYTES);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      scan.read_error = std::strerror(errno);
+      scan.physical_end = true;
+      return false;
+    }
+    if (got == 0) {
+      scan.physical_end = true;
+      return false;
+    }
+    scan.length = static_cast<size_t>(got);
+    return true;
+  }
+}
+
+// 0..255, or -1 at the physical end of the file.
+inline int take_byte(DataFileScan& scan) {
+  if (scan.next == scan.length && !refill(scan)) return -1;
+  return scan.buffer[scan.next++];
+}
+
+enum class Step { Ok, End, Fail };
+
+// One record being read: which of the species' two it is, for the reports.
+struct Record {
+  DataFileScan& scan;
+  const char* which;   // "first" or "second"
+  int mark = 0;
+  int left = 0;
+  uint64_t mark_offset = 0;
+
+  // `at`: where the file ends, or where its end mark stands.
+  Step cut(const std::string& how, uint64_t at) {
+    scan.end = ScanEnd::Cut;
+    scan.end_offset = at;
+    scan.fault = how + " inside species " + std::to_string(scan.position) + "'s " + which +
+                 " record";
+    return Step::End;
+  }
+
+  Step damaged(uint64_t at, const std::string& what) {
+    scan.end = ScanEnd::Damaged;
+    scan.end_offset = at;
+    scan.fault = "species " + std::to_string(scan.position) + "'s " + which +
+                 " record is damaged at byte " + std::to_string(at) + ": " + what;
+    return Step::Fail;
+  }
+
+  // A block's opening length byte.
+  Step open_block() {
+    mark_offset = here(scan);
+    const int byte = take_byte(scan);
+    if (byte < 0) return cut("the file ends", here(scan));
+    if (byte == END_MARK) return cut("the end mark comes", mark_offset);
+    if (byte > END_MARK) {
+      return damaged(mark_offset, "the length byte " + hex_byte(byte) + " is not a block length");
+    }
+    mark = byte;
+    left = byte == CONTINUED_BLOCK ? BLOCK_DATA_BYTES : byte;
+    return Step::Ok;
+  }
+
+  Step close_block() {
+    const uint64_t at = here(scan);
+    const int byte = take_byte(scan);
+    if (byte < 0) return cut("the file ends", here(scan));
+    if (byte != mark) {
+      return damaged(at, "the closing length byte " + hex_byte(byte) +
+                             " differs from the opening one " + hex_byte(mark) + " at byte " +
+                             std::to_string(mark_offset));
+    }
+    return Step::Ok;
+  }
+
+  // The record's next `wanted` data bytes, across blocks.
+  Step take(uint8_t* out, int wanted, int needed) {
+    while (wanted > 0) {
+      if (left == 0) {
+        if (Step step = close_block(); step != Step::Ok) return step;
+        if (mark != CONTINUED_BLOCK) {
+          return damaged(here(scan), "a record shorter than its layout (" +
+                                         std::to_string(needed) + " bytes)");
+        }
+        if (Step step = open_block(); step != Step::Ok) return step;
+        continue;
+      }
+      if (scan.next == scan.length && !refill(scan)) return cut("the file ends", here(scan));
+      size_t chunk = static_cast<size_t>(wanted < left ? wanted : left);
+      if (chunk > scan.length - scan.next) chunk = scan.length - scan.next;
+      std::memcpy(out, scan.buffer + scan.next, chunk);
+      out += chunk;
+      wanted -= static_cast<int>(chunk);
+      left -= static_cast<int>(chunk);
+      scan.next += chunk;
+    }
+    return Step::Ok;
+  }
+
+  // The rest of the record: the current block's and every block after it while they
+  // are marked continued.
+  Step finish() {
+    for (;;) {
+      while (left > 0) {
+        if (scan.next == scan.length && !refill(scan)) return cut("the file ends", here(scan));
+        size_t chunk = static_cast<size_t>(left);
+        if (chunk > scan.length - scan.next) chunk = scan.length - scan.next;
+        scan.next += chunk;
+        left -= static_cast<int>(chunk);
+      }
+      if (Step step = close_block(); step != Step::Ok) return step;
+      if (mark != CONTINUED_BLOCK) return Step::Ok;
+      if (Step step = open_block(); step != Step::Ok) return step;
+    }
+  }
+};
+
+int16_t int16_at(const uint8_t* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+}
+
+float float_at(const uint8_t* at) {
+  uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                  static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* composition,
+                  int16_t count) {
+  std::memcpy(species.name, header, NAME_LENGTH);
+  species.table_code = int16_at(header + 29);
+  species.molecular_weight = float_at(header + 31);
+  species.heat_of_formation = float_at(header + 35);
+  species.element_count = count;
+  const int pairs = count > 0 ? count : 0;
+  std::memset(species.symbols, ' ', sizeof species.symbols);
+  std::memset(species.moles, 0, sizeof species.moles);
+  for (int k = 0; k < pairs; ++k) {
+    const uint8_t* pair = composition + 2 + PAIR_BYTES * k;
+    std::memcpy(species.symbols[k], pair, SYMBOL_LENGTH);
+    std::memcpy(&species.moles[k], pair + SYMBOL_LENGTH, sizeof(float));
+  }
+}
+
+// The usual species: both records single blocks, long enough, lying whole in the
+// buffer. Anything else is left to the record by record reading.
+bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
+  const uint8_t* at = scan.buffer + scan.next;
+  const size_t left = scan.length - scan.next;
+  const int first = at[0];
+  if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
+    return false;
+  }
+  const uint8_t* second_at = at + first + 2;
+  const int second = second_at[0];
+  if (second < 2 || second > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
+    return false;
+  }
+  const int16_t count = int16_at(second_at + 1);
+  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return false;
+  fill_species(species, at + 1, second_at + 1, count);
+  scan.next += static_cast<size_t>(first + 2 + second + 2);
+  return true;
+}
+
+// After the end mark: whatever follows it, counted.
+void finish_at_end_mark(DataFileScan& scan, uint64_t mark_at) {
+  scan.end_offset = mark_at;
+  if (take_byte(scan) < 0) {
+    scan.end = ScanEnd::EndMark;
+    return;
+  }
+  scan.end = ScanEnd::Trailing;
+  while (scan.next < scan.length || refill(scan)) scan.next = scan.length;
+  scan.trailing_bytes = here(scan) - mark_at - 1;
+}
+
+bool stopped_by_read_error(DataFileScan& scan) {
+  if (scan.read_error.empty()) return false;
+  scan.end = ScanEnd::Damaged;
+  scan.end_offset = here(scan);
+  scan.fault = "read error at byte " + std::to_string(here(scan)) + ": " + scan.read_error;
+  return true;
+}
+
+}  // namespace
+
+void start_scan(DataFileScan& scan, int descriptor) {
+  scan = DataFileScan{};
+  scan.descriptor = descriptor;
+  // One scan at a time: the buffer is the tool's own, like the program reader's.
+  alignas(4096) static uint8_t buffer[SCAN_BUFFER_BYTES];
+  scan.buffer = buffer;
+  posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool next_species(DataFileScan& scan) {
+  if (!scan.started) {
+    scan.started = true;
+    const int byte = take_byte(scan);
+    if (byte < 0) {
+      if (!stopped_by_read_error(scan)) scan.end = ScanEnd::Empty;
+      return false;
+    }
+    if (byte != HEADER_BYTE) {
+      scan.end = ScanEnd::Damaged;
+      scan.end_offset = 0;
+      scan.fault = "the first byte is " + hex_byte(byte) + ", not the header byte " +
+                   hex_byte(HEADER_BYTE) + "; nothing can be read";
+      return false;
+    }
+  }
+  const uint64_t at = here(scan);
+  const int first_mark = take_byte(scan);
+  if (first_mark < 0) {
+    if (!stopped_by_read_error(scan)) {
+      scan.end = ScanEnd::MissingMark;
+      scan.end_offset = at;
+    }
+    return false;
+  }
+  if (first_mark == END_MARK) {
+    finish_at_end_mark(scan, at);
+    return false;
+  }
+  scan.next -= 1;   // the record reads its length byte itself
+  scan.position += 1;
+  scan.offset = at;
+  SpeciesRecord& species = scan.species;
+  if (whole_species_in_buffer(scan, species)) return true;
+
+  uint8_t header[SPECIES_HEADER_BYTES];
+  Record first{scan, "first"};
+  if (first.open_block() != Step::Ok || first.take(header, SPECIES_HEADER_BYTES,
+                                                   SPECIES_HEADER_BYTES) != Step::Ok ||
+      first.finish() != Step::Ok) {
+    if (stopped_by_read_error(scan)) return false;
+    return false;
+  }
+  uint8_t composition[2 + PAIR_BYTES * MAX_ELEMENTS];
+  Record second{scan, "second"};
+  if (second.open_block() != Step::Ok || second.take(composition, 2, 2) != Step::Ok) {
+    stopped_by_read_error(scan);
+    return false;
+  }
+  const int16_t count = int16_at(composition);
+  if (count > MAX_ELEMENTS) {
+    second.damaged(second.mark_offset, std::to_string(count) + " elements, more than the " +
+                                           std::to_string(MAX_ELEMENTS) + " the reader holds");
+    return false;
+  }
+  const int pairs = count > 0 ? count : 0;
+  if (second.take(composition + 2, PAIR_BYTES * pairs, 2 + PAIR_BYTES * pairs) != Step::Ok ||
+      second.finish() != Step::Ok) {
+    stopped_by_read_error(scan);
+    return false;
+  }
+  fill_species(species, header, composition, count);
+  return true;
+}
+
+std::string scan_end_text(const DataFileScan& scan) {
+  const std::string at = "byte " + std::to_string(scan.end_offset);
+  switch (scan.end) {
+    case ScanEnd::EndMark:
+    case ScanEnd::Empty:
+      return "";
+    case ScanEnd::MissingMark:
+      return "the file ends at " + at + " without its end mark";
+    case ScanEnd::Trailing:
+      return std::to_string(scan.trailing_bytes) + (scan.trailing_bytes == 1 ? " byte" : " bytes") +
+             " after the end mark at " + at;
+    case ScanEnd::Cut:
+      return scan.fault + ", at " + at;
+    case ScanEnd::Damaged:
+      return scan.fault;
+  }
+  return "";
+}
+
+namespace {
+
+bool scan_from_start(DataFileScan& scan, int descriptor, std::string& message) {
+  if (::lseek(descriptor, 0, SEEK_SET) != 0) {
+    message = std::strerror(errno);
+    return false;
+  }
+  start_scan(scan, descriptor);
+  return true;
+}
+
+// The species' header as the search put it in the table, bit for bit.
+bool same_header(const SpeciesTable& table, int slot, const SpeciesRecord& record) {
+  return std::memcmp(table.name[slot], record.name, NAME_LENGTH) == 0 &&
+         table.table_code[slot] == record.table_code &&
+         std::memcmp(&table.molecular_weight[slot], &record.molecular_weight, 4) == 0 &&
+         std::memcmp(&table.heat_of_formation[slot], &record.heat_of_formation, 4) == 0;
+}
+
+}  // namespace
+
+bool read_species_where(int descriptor, const std::function<bool(const SpeciesRecord&)>& wanted,
+                        std::vector<SpeciesRecord>& kept, std::string& message) {
+  DataFileScan scan;
+  if (!scan_from_start(scan, descriptor, message)) return false;
+  while (next_species(scan)) {
+    if (wanted(scan.species)) kept.push_back(scan.species);
+  }
+  message = scan_end_text(scan);
+  return message.empty();
+}
+
+bool records_of_slots(const SpeciesTable& table, int descriptor,
+                      std::vector<SpeciesRecord>& by_slot, std::string& message) {
+  DataFileScan scan;
+  if (!scan_from_start(scan, descriptor, message)) return false;
+  by_slot.assign(static_cast<size_t>(table.count) + 1, SpeciesRecord{});
+  for (int slot = 1; slot <= table.count; ++slot) {
+    bool found = false;
+    while (!found && next_species(scan)) found = same_header(table, slot, scan.species);
+    if (!found) {
+      message = "the file changed while it was read";
+      return false;
+    }
+    by_slot[static_cast<size_t>(slot)] = scan.species;
+  }
+  return true;
+}
+
+}  // namespace specx

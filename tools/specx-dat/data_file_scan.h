@@ -1,0 +1,70 @@
+// A data file read species by species, in constant memory, with the byte offset of
+// every species and of wherever the file breaks off. It takes the records as the
+// program's reader does (any division into blocks, the rest of a longer record
+// skipped, at most 10 pairs); unlike the program's search, which takes the end of the
+// file inside a first record as the end of its list, it reports a file that does not
+// end with its end mark right after a species, or that holds bytes after it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/data_file_writer.h"
+
+namespace specx {
+
+// How the file ended, once next_species has returned false.
+enum class ScanEnd {
+  EndMark,      // the end mark after the last species, and nothing after it: sound
+  Empty,        // a file of no bytes, which the program reads as one without species
+  MissingMark,  // the file ends after a species (or the header byte) without the end mark
+  Trailing,     // bytes after the end mark
+  Cut,          // the file, or its end mark, comes inside a species' records
+  Damaged,      // a fault the program's reader stops at
+};
+
+struct DataFileScan {
+  int descriptor = -1;
+  uint8_t* buffer = nullptr;
+  size_t length = 0;          // bytes of the buffer filled
+  size_t next = 0;            // the next of them to take
+  uint64_t buffer_offset = 0; // the file offset of buffer[0]
+  bool physical_end = false;  // the last read returned nothing
+  bool started = false;       // the header byte has been read
+
+  // The species just read, its number (from 1) and the offset of its first length byte.
+  SpeciesRecord species{};
+  uint64_t position = 0;
+  uint64_t offset = 0;
+
+  // Once next_species has returned false: how the file ended, at which offset, and for
+  // Cut and Damaged, what went wrong ("the file ends inside the second record").
+  ScanEnd end = ScanEnd::EndMark;
+  uint64_t end_offset = 0;
+  std::string fault;
+  uint64_t trailing_bytes = 0;   // Trailing: how many
+  // A failed read of the file (an I/O error); the scan then ends as Damaged.
+  std::string read_error;
+};
+
+// Starts a scan of the open descriptor (not closed by the scan).
+void start_scan(DataFileScan& scan, int descriptor);
+// The next species into scan.species; false at the end of the file or at a fault.
+bool next_species(DataFileScan& scan);
+// The end of the file as one line of text, for a report ("the file ends at byte 60 inside
+// species 3's first record"); empty for a sound end.
+std::string scan_end_text(const DataFileScan& scan);
+
+// Every species of the data file open on `descriptor` (read from its start) for which
+// `wanted` is true, in file order; false with the file's end text when it is not sound.
+bool read_species_where(int descriptor, const std::function<bool(const SpeciesRecord&)>& wanted,
+                        std::vector<SpeciesRecord>& kept, std::string& message);
+
+// The data file's record of every slot 1..count of a list the program's search made
+// from it: the slots stand in file order, so one forward walk pairs them.
+bool records_of_slots(const SpeciesTable& table, int descriptor,
+                      std::vector<SpeciesRecord>& by_slot, std::string& message);
+
+}  // namespace specx
