@@ -74,6 +74,12 @@ void read_species_name(char* name);
 void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
                               float* moles);
 void skip_species_composition();
+// The removal scan's step: reads on to the next species named `name` (29 characters),
+// passing over the others by their names alone, and gives its composition as
+// read_species_composition does. Where the file ends first, the program stops: as a
+// file not in name order when it is one, else at the end of the file.
+void read_composition_of_species(const char* name, int16_t& element_count,
+                                 char (*symbols)[SYMBOL_LENGTH], float* moles);
 
 // ---- The element search ---------------------------------------------------------------------
 struct SearchResult {

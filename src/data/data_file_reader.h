@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "data/data.h"
+#include "pc/pc.h"
 
 namespace specx::data_file {
 
@@ -17,15 +18,24 @@ static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
 constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
 constexpr int COMPOSITION_MAX_BYTES = 2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS;
 
-// Bytes after the buffer that a read never fills: the search compares all ten pair
-// places of a second record at once, and those of a record at the buffer's end reach
-// past it.
+// Bytes after a piece that a read never fills: the search compares all ten pair places
+// of a second record at once, and those of a record at the piece's end reach past it.
 constexpr int BUFFER_SLACK_BYTES = 64;
+// The last bytes of a mapped file are copied into the buffer and read from there, so that
+// no read reaches past the mapping.
+constexpr int MAPPING_TAIL_BYTES = 4096;
+static_assert(MAPPING_TAIL_BYTES >= BUFFER_SLACK_BYTES &&
+              MAPPING_TAIL_BYTES <= DATA_READ_BUFFER_BYTES);
 
+// The file is read in pieces: where it can be mapped, one piece is the whole mapping but
+// its tail; otherwise, and after the mapping's end, pieces read into the buffer.
 struct Reader {
   uint8_t buffer[DATA_READ_BUFFER_BYTES + BUFFER_SLACK_BYTES];  // the last piece read
-  int length = 0;                // bytes of the piece in buffer
-  int next = 0;                  // the next byte of the piece to take
+  const uint8_t* piece = buffer; // the piece being taken: the buffer or the mapping
+  int64_t length = 0;            // bytes of the piece
+  int64_t next = 0;              // the next byte of the piece to take
+  DosMapping mapping;            // the file as it was at the scan's start, where mappable
+  int64_t mapping_handed = 0;    // bytes of the mapping already given out as pieces
   bool header_pending = false;   // the next read begins with the header byte
   bool creation_pending = false; // the open created the file: its first read fills it
   int block_mark = 0;            // the current block's opening length byte
@@ -89,12 +99,12 @@ struct Cursor {
 };
 
 inline Cursor cursor_at_reader() {
-  const uint8_t* at = reader.buffer + reader.next;
-  return {at, reader.header_pending ? at : reader.buffer + reader.length};
+  const uint8_t* at = reader.piece + reader.next;
+  return {at, reader.header_pending ? at : reader.piece + reader.length};
 }
 
 inline void leave_cursor(const Cursor& cursor) {
-  reader.next = static_cast<int>(cursor.at - reader.buffer);
+  reader.next = cursor.at - reader.piece;
 }
 
 // The common case: the next record is a single last block lying whole in the buffer.

@@ -176,6 +176,18 @@ bool dos_is_regular_file(Pc& pc, int handle);
 bool dos_same_file(Pc& pc, int handle, const char* name);
 bool dos_is_device_name(const char* name);
 
+// A regular file's contents mapped read-only, for reading large files without copying
+// them (a host service beside the DOS ones). The mapping stays valid after the handle
+// is closed.
+struct DosMapping {
+  const uint8_t* bytes = nullptr;
+  int64_t length = 0;
+};
+// Maps what the file holds now, for reading from start to end. DOS_ACCESS_DENIED for
+// what cannot be mapped (a device, a pipe, an empty file); the caller then reads.
+DosError dos_map_file(Pc& pc, int handle, DosMapping& mapping);
+void dos_unmap_file(DosMapping& mapping);
+
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
 void dos_close_all(Pc& pc);

@@ -351,6 +351,54 @@ TEST(DataFileReader, TheRemovalScanPatternKeepsItsPlaceOverVariedRecords) {
   expect_read_failure(status, FAILURE_END_OF_FILE);
 }
 
+TEST(DataFileReader, TheRemovalScanStepFindsEachAwaitedSpeciesOverVariedRecords) {
+  // Every seventh species awaited, the others passed over by name: usual records where
+  // they lie, long and multi-block ones record by record, across every piece boundary.
+  VariedFile file = varied_file(6000 * (DATA_READ_BUFFER_BYTES >> 16));
+  DataFileSession session(file.bytes);
+  size_t found = 0;
+  size_t mismatches = 0;
+  int status = run_until_end([&] {
+    open_data_file();
+    for (size_t n = 3; n < file.species.size(); n += 7) {
+      int16_t m = -1;
+      char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+      float moles[MAX_ELEMENTS + 1];
+      read_composition_of_species(file.species[n].name.data(), m, symbols, moles);
+      Elements elements;
+      for (int k = 1; k <= m; ++k) elements.push_back({std::string(symbols[k], 2), moles[k]});
+      if (m != file.species[n].element_count || elements != file.species[n].elements) ++mismatches;
+      ++found;
+    }
+    // A name that is not in the file: the scan runs into the end of a file in order.
+    int16_t m;
+    char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+    float moles[MAX_ELEMENTS + 1];
+    read_composition_of_species(padded("ZZZ", NAME_LENGTH).data(), m, symbols, moles);
+  });
+  EXPECT_EQ(found, (file.species.size() - 3 + 6) / 7);
+  EXPECT_EQ(mismatches, 0u);
+  expect_read_failure(status, FAILURE_END_OF_FILE);
+}
+
+TEST(DataFileReader, SpeciesAddedAfterTheScanStartedAreReadOnToTheEnd) {
+  // The file is taken as it was when the scan began (it is mapped where it can be);
+  // what is appended meanwhile is read after it, as reading piece by piece would.
+  const std::string first = species_entry("A(G)", {{"O", 1.0f}});
+  const std::string second = species_entry("B(G)", {{"H", 2.0f}});
+  DataFileSession session(HEADER + first);
+  std::vector<ReadSpecies> species;
+  EXPECT_EQ(run_until_end([&] {
+              open_data_file();
+              std::ofstream("SPECX.DAT", std::ios::binary | std::ios::app) << second << END;
+              species = read_all_species();
+            }),
+            -1);
+  ASSERT_EQ(species.size(), 2u);
+  EXPECT_EQ(species[1].name, padded("B(G)", NAME_LENGTH));
+  EXPECT_EQ(species[1].elements, (Elements{{"H ", 2.0f}}));
+}
+
 TEST(DataFileReader, ANewFileReceivesAnEmptyListAtItsFirstRead) {
   DataFileSession session;  // no SPECX.DAT
   std::vector<ReadSpecies> first_scan, second_scan;
