@@ -339,6 +339,7 @@ void read_composition_of_species(const char* name, int16_t& element_count,
       return;
     }
     at = next;
+    prefetch_ahead(at);
   }
 }
 

@@ -229,6 +229,14 @@ inline const uint8_t* whole_species(const uint8_t* at, const uint8_t* limit,
   return composition + mark + 1;
 }
 
+// The steps over species load the file's bytes this far ahead of where they are, so
+// that the coming pages are on their way from memory while the step works (the
+// hardware's own prefetching stops at page boundaries). A hint: it never faults.
+constexpr int PREFETCH_BYTES = 4096;
+inline void prefetch_ahead(const uint8_t* at) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
+}
+
 inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }
 inline float pair_moles(const uint8_t* pair) { return float_at(pair + SYMBOL_LENGTH); }
 

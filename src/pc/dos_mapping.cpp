@@ -20,8 +20,8 @@ DosError dos_map_file(Pc& pc, int handle, DosMapping& mapping) {
   void* bytes = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
                      entry.descriptor, 0);
   if (bytes == MAP_FAILED) return DOS_ACCESS_DENIED;
-  // Read once, front to back: the kernel may read ahead far and drop what was read.
-  madvise(bytes, static_cast<size_t>(status.st_size), MADV_SEQUENTIAL);
+  // No madvise: MADV_SEQUENTIAL measured no faster on a file in the page cache, and
+  // MAP_POPULATE slower (it fills the page tables a page at a time).
   mapping.bytes = static_cast<const uint8_t*>(bytes);
   mapping.length = static_cast<int64_t>(status.st_size);
   return DOS_OK;
