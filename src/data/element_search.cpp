@@ -236,7 +236,14 @@ constexpr auto PLACE_BITS = [] {
 template <SearchMode MODE, int COMPARED>
 void search_species(Scan& scan, data_file::Cursor& cursor) {
   const auto listed = listed_symbols<COMPARED == 0 ? 1 : COMPARED>(scan);
-  const int listed_count = scan.listed;
+  // Mode B keeps a species of m elements when all its places match, m from 1 to n:
+  // accepted[m] is then the bits of places 1..m, else a value no comparison gives.
+  struct {
+    uint32_t accepted[data_file::FAST_ELEMENTS + 1];
+  } strict;
+  for (int m = 0; m <= data_file::FAST_ELEMENTS; ++m) {
+    strict.accepted[m] = m >= 1 && m <= scan.listed ? PLACE_BITS.bits[m] : ~0u;
+  }
   const uint8_t* at = cursor.at;
   const uint8_t* limit = data_file::fast_limit(cursor);
   int64_t species_read = 0;
@@ -267,11 +274,10 @@ void search_species(Scan& scan, data_file::Cursor& cursor) {
     const uint32_t matched = listed_places(listed, pairs) & species_places;
     // The outcome joins the counts without a branch, which would fail to be predicted
     // wherever many species match; only a species to keep takes one. Mode B's test on
-    // m joins the outcome too.
+    // m is part of its table.
     uint32_t hit;
     if (MODE == SearchMode::B) {
-      hit = static_cast<uint32_t>(matched == species_places) & static_cast<uint32_t>(m != 0) &
-            static_cast<uint32_t>(static_cast<int>(m) <= listed_count);
+      hit = static_cast<uint32_t>(matched == strict.accepted[m]);
     } else {
       hit = static_cast<uint32_t>(matched != 0);
     }
