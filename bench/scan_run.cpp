@@ -145,6 +145,23 @@ int generate(const char* path, double size_gib, size_t piece) {
   return 0;
 }
 
+// Opens the file as the program opens its data file (chdir to its directory and
+// open_data_file) when it is named SPECX.DAT, else as the data tool does.
+void open_as_the_program(const char* path) {
+  std::string directory = path;
+  const size_t slash = directory.rfind('/');
+  const std::string name = slash == std::string::npos ? directory : directory.substr(slash + 1);
+  if (name != DATA_FILE_NAME) {
+    open_data_file_at(path);
+    return;
+  }
+  if (slash != std::string::npos && chdir(directory.substr(0, slash).c_str()) != 0) {
+    std::perror(path);
+    std::exit(1);
+  }
+  open_data_file();
+}
+
 int no_key(void*) { return END_OF_KEYS; }
 void show_nothing(void*, const Pc&) {}
 void no_bell(void*) {}
@@ -159,7 +176,7 @@ int scan(const char* path, SearchMode mode, const ElementList& elements, int16_t
   SearchResult result{};
   auto start = std::chrono::steady_clock::now();
   try {
-    open_data_file_at(path);
+    open_as_the_program(path);
     table.count = 0;
     result = search_data_file(table, elements, element_count, mode, sort_key);
   } catch (const ProgramEnd& end) {
@@ -194,7 +211,7 @@ int removal(const char* path, int rounds) {
   int64_t species_read = 0;
   int removed = 0;
   try {
-    open_data_file_at(path);
+    open_as_the_program(path);
     for (int round = 0; round < rounds; ++round) {
       rewind_data_file();
       table.count = 0;

@@ -61,7 +61,8 @@ constexpr int SPECIES_HEADER_BYTES = 39;
 constexpr int DATA_READ_BUFFER_BYTES = 1 << 18;   // 256 KiB a read
 
 void open_data_file();
-// The same on another path, for the data tool (the program always opens SPECX.DAT).
+// The same on another path, for the data tool (the program always opens SPECX.DAT); the
+// file is mapped in small windows, so that the tool's memory stays small.
 void open_data_file_at(const char* path);
 void rewind_data_file();
 // The first record of the next species; IO_END at the end of the file.

@@ -2,6 +2,7 @@
 // carry their length before and after them, an end mark. A regular file is mapped and
 // read where it lies; anything else is read through a buffer of the reader's own, so
 // the operating system is asked for large pieces, never for bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "data/data.h"
@@ -38,27 +39,46 @@ void drop_buffer() {
   reader.block_left = 0;
 }
 
-// Maps the file as it is now, for the scan that starts at its beginning; the file's
-// position is then at the mapping's end, where reads go on if the file has grown. A
-// file that cannot be mapped is read.
+// A scan from the file's start takes a mappable file as long as it is now, window by
+// window; the file's position is put at that end, where reads go on if the file has
+// grown. A file that cannot be mapped is read.
 void map_for_scan() {
   dos_unmap_file(reader.mapping);
+  reader.mapped_length = 0;
   reader.mapping_handed = 0;
   const int handle = unit_handle(DATA_UNIT);
-  if (dos_map_file(the_pc, handle, reader.mapping) != DOS_OK) return;
-  if (dos_seek(the_pc, handle, reader.mapping.length) != DOS_OK) dos_unmap_file(reader.mapping);
+  DosMapping first;
+  if (dos_map_file(the_pc, handle, 0, 1, first) != DOS_OK) return;
+  const int64_t length = first.file_length;
+  dos_unmap_file(first);
+  if (dos_seek(the_pc, handle, length) != DOS_OK) return;
+  reader.mapped_length = length;
 }
 
-// The next piece of the mapping: all of it up to its tail, then the tail in the buffer.
+// The next mapped piece: a window of the file, then its last bytes in the buffer. Where
+// the file has become shorter, what is left of it is read instead.
 bool next_mapped_piece() {
-  const int64_t left = reader.mapping.length - reader.mapping_handed;
-  if (left <= 0) return false;
+  const int64_t at = reader.mapping_handed;
+  if (at >= reader.mapped_length) return false;
+  dos_unmap_file(reader.mapping);
+  const int handle = unit_handle(DATA_UNIT);
+  if (dos_map_file(the_pc, handle, at, reader.window_bytes + MAPPING_TAIL_BYTES,
+                   reader.mapping) != DOS_OK) {
+    reader.mapped_length = at;
+    if (dos_seek(the_pc, handle, at) != DOS_OK) fail(FAILURE_SYSTEM_ERROR);
+    return false;
+  }
+  int64_t left = reader.mapped_length - at;
+  if (reader.mapping.length < left) {   // cut short since the scan began
+    left = reader.mapping.length;
+    reader.mapped_length = at + left;
+    if (dos_seek(the_pc, handle, reader.mapped_length) != DOS_OK) fail(FAILURE_SYSTEM_ERROR);
+  }
   if (left > MAPPING_TAIL_BYTES) {
-    reader.piece = reader.mapping.bytes + reader.mapping_handed;
-    reader.length = left - MAPPING_TAIL_BYTES;
+    reader.piece = reader.mapping.bytes;
+    reader.length = std::min<int64_t>(reader.window_bytes, left - MAPPING_TAIL_BYTES);
   } else {
-    std::memcpy(reader.buffer, reader.mapping.bytes + reader.mapping_handed,
-                static_cast<size_t>(left));
+    std::memcpy(reader.buffer, reader.mapping.bytes, static_cast<size_t>(left));
     reader.piece = reader.buffer;
     reader.length = left;
   }
@@ -197,11 +217,13 @@ void read_composition_record(int16_t& element_count, uint8_t* record) {
 void open_data_file() {
   open_file(DATA_UNIT, DATA_FILE_NAME, static_cast<int>(sizeof DATA_FILE_NAME - 1),
             FileForm::Unformatted);
+  reader.window_bytes = WHOLE_FILE_WINDOW_BYTES;
   start_reading();
 }
 
 void open_data_file_at(const char* path) {
   open_file(DATA_UNIT, path, static_cast<int>(std::strlen(path)), FileForm::Unformatted);
+  reader.window_bytes = MAPPING_WINDOW_BYTES;
   start_reading();
 }
 

@@ -21,21 +21,29 @@ constexpr int COMPOSITION_MAX_BYTES = 2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS;
 // Bytes after a piece that a read never fills: the search compares all ten pair places
 // of a second record at once, and those of a record at the piece's end reach past it.
 constexpr int BUFFER_SLACK_BYTES = 64;
-// The last bytes of a mapped file are copied into the buffer and read from there, so that
-// no read reaches past the mapping.
+// A mappable file is mapped a window at a time. The program maps the whole file in one
+// window (the fastest: a search then keeps pace with reading the file); the data tool
+// maps it in windows of MAPPING_WINDOW_BYTES, so that its memory, which counts mapped
+// pages, stays small whatever the file's size. Each window reaches MAPPING_TAIL_BYTES
+// past its piece, and the file's last bytes are copied into the buffer and read from
+// there, so that no read reaches past a mapping.
+constexpr int64_t MAPPING_WINDOW_BYTES = int64_t{4} << 20;
+constexpr int64_t WHOLE_FILE_WINDOW_BYTES = int64_t{1} << 62;
 constexpr int MAPPING_TAIL_BYTES = 4096;
 static_assert(MAPPING_TAIL_BYTES >= BUFFER_SLACK_BYTES &&
               MAPPING_TAIL_BYTES <= DATA_READ_BUFFER_BYTES);
 
-// The file is read in pieces: where it can be mapped, one piece is the whole mapping but
-// its tail; otherwise, and after the mapping's end, pieces read into the buffer.
+// The file is read in pieces: where it can be mapped, a window's piece of the file as it
+// was when the scan began; otherwise, and after that, pieces read into the buffer.
 struct Reader {
   uint8_t buffer[DATA_READ_BUFFER_BYTES + BUFFER_SLACK_BYTES];  // the last piece read
   const uint8_t* piece = buffer; // the piece being taken: the buffer or the mapping
   int64_t length = 0;            // bytes of the piece
   int64_t next = 0;              // the next byte of the piece to take
-  DosMapping mapping;            // the file as it was at the scan's start, where mappable
-  int64_t mapping_handed = 0;    // bytes of the mapping already given out as pieces
+  DosMapping mapping;            // the window of the file being taken
+  int64_t mapped_length = 0;     // the file's length at the scan's start, where mappable
+  int64_t mapping_handed = 0;    // bytes of the file given out as mapped pieces
+  int64_t window_bytes = WHOLE_FILE_WINDOW_BYTES;   // the most a piece of it holds
   bool header_pending = false;   // the next read begins with the header byte
   bool creation_pending = false; // the open created the file: its first read fills it
   int block_mark = 0;            // the current block's opening length byte

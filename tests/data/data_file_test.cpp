@@ -2,6 +2,7 @@
 #include <fstream>
 #include <random>
 
+#include "data/data_file_reader.h"
 #include "data_fixtures.h"
 
 namespace specx::testing {
@@ -296,25 +297,36 @@ VariedFile varied_file(int count) {
 }
 
 TEST(DataFileReader, RecordsAcrossBufferBoundariesReadWhole) {
-  // Enough species to cross several buffer boundaries, whatever the buffer's size.
+  // Enough species to cross several buffer boundaries, whatever the buffer's size, and
+  // the windows in which the data tool's reader maps a file.
   VariedFile file = varied_file(6000 * (DATA_READ_BUFFER_BYTES >> 16));
   ASSERT_GT(file.bytes.size(), 4u * DATA_READ_BUFFER_BYTES);
+  while (file.bytes.size() < 2 * data_file::MAPPING_WINDOW_BYTES + 100000) {
+    file = varied_file(static_cast<int>(file.species.size() * 2));
+  }
   DataFileSession session(file.bytes);
-  std::vector<ReadSpecies> species;
-  EXPECT_EQ(run_until_end([&] {
-              open_data_file();
-              species = read_all_species();
-            }),
-            -1);
-  ASSERT_EQ(species.size(), file.species.size());
-  for (size_t n = 0; n < species.size(); ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(species[n].name, file.species[n].name);
-    EXPECT_EQ(species[n].table_code, file.species[n].table_code);
-    EXPECT_EQ(species[n].molecular_weight, file.species[n].molecular_weight);
-    EXPECT_EQ(species[n].heat_of_formation, file.species[n].heat_of_formation);
-    EXPECT_EQ(species[n].elements, file.species[n].elements);
-    if (HasFailure()) break;
+  for (const bool tool : {false, true}) {
+    SCOPED_TRACE(tool ? "opened as the data tool does" : "opened as the program does");
+    std::vector<ReadSpecies> species;
+    EXPECT_EQ(run_until_end([&] {
+                if (tool) {
+                  open_data_file_at("SPECX.DAT");
+                } else {
+                  open_data_file();
+                }
+                species = read_all_species();
+              }),
+              -1);
+    ASSERT_EQ(species.size(), file.species.size());
+    for (size_t n = 0; n < species.size(); ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(species[n].name, file.species[n].name);
+      EXPECT_EQ(species[n].table_code, file.species[n].table_code);
+      EXPECT_EQ(species[n].molecular_weight, file.species[n].molecular_weight);
+      EXPECT_EQ(species[n].heat_of_formation, file.species[n].heat_of_formation);
+      EXPECT_EQ(species[n].elements, file.species[n].elements);
+      if (HasFailure()) break;
+    }
   }
 }
 
