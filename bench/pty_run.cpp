@@ -219,37 +219,52 @@ int cells_bytes(const std::u32string& row, int from, int to) {
 // How the least update may move the cursor.
 enum class Moves {
   Absolute,   // an absolute move ("\e[r;cH") to every run of changed cells
-  Cheapest,   // the cheapest of the moves below
+  Cheapest,   // the cheapest of every motion the terminal's description offers
 };
 
-// The cheapest way from one cursor position to another, of: an absolute move; on the
-// same row a relative move ("\e[nC", "\e[nD"), a move to the column, or writing the
-// cells passed over again (from the new screen); to column 0 below, CR and line feeds;
-// a move to the row, after a CR for column 0. With Moves::Absolute,
-// only the absolute move. A column of 80 stands for the cursor after a write into the
-// last column.
+// The motions of xterm-256color's description (the terminal the run uses), in bytes:
+// cup "\e[r;cH", home "\e[H", hpa "\e[cG", vpa "\e[rd", cuf/cub/cud/cuu "\e[nC" and
+// so on, cuf1 "\e[C", cuu1 "\e[A", cub1 backspace, cud1 line feed (which keeps the
+// column: the program's terminal modes do not add a CR), cr. A column of 80 stands for
+// the cursor after a write into the last column, from where only cup and cr lead on.
+int relative_bytes(int distance) { return 3 + digits(distance); }
+
+// Along one row from a known column, passing over cells that stand as in `next`.
+int row_move_bytes(int row, int from_column, int to_column, const Screen& next) {
+  if (from_column == to_column) return 0;
+  int best = 3 + digits(to_column + 1);   // hpa
+  const int distance = std::abs(to_column - from_column);
+  if (to_column > from_column) {
+    best = std::min({best, relative_bytes(distance), 3 * distance,
+                     cells_bytes(next[row], from_column, to_column)});
+  } else {
+    best = std::min({best, relative_bytes(distance), distance,   // cub, backspaces
+                     1 + (to_column == 0 ? 0 : row_move_bytes(row, 0, to_column, next))});
+  }
+  return best;
+}
+
+// Between rows in one column.
+int rise_bytes(int from_row, int to_row) {
+  if (from_row == to_row) return 0;
+  const int distance = std::abs(to_row - from_row);
+  int best = std::min(3 + digits(to_row + 1), relative_bytes(distance));   // vpa, cud/cuu
+  best = std::min(best, to_row > from_row ? distance : 3 * distance);      // LFs, cuu1
+  return best;
+}
+
 int move_bytes(int from_row, int from_column, int to_row, int to_column, const Screen& next,
                Moves moves) {
   if (from_row == to_row && from_column == to_column) return 0;
   int best = absolute_move_bytes(to_row, to_column);
   if (moves == Moves::Absolute) return best;
-  if (from_row == to_row && from_column < COLUMNS) {
-    const int distance = to_column > from_column ? to_column - from_column : from_column - to_column;
-    best = std::min(best, 3 + (distance > 1 ? digits(distance) : 0));
-    if (to_column > from_column) {
-      best = std::min(best, cells_bytes(next[to_row], from_column, to_column));
-    } else {
-      best = std::min(best, 1 + cells_bytes(next[to_row], 0, to_column));
-    }
+  if (to_row == 0 && to_column == 0) best = std::min(best, 3);   // home
+  if (from_column < COLUMNS) {
+    best = std::min(best, rise_bytes(from_row, to_row) +
+                              row_move_bytes(to_row, from_column, to_column, next));
   }
-  if (to_row > from_row && to_column == 0) {
-    best = std::min(best, (from_column == 0 ? 0 : 1) + (to_row - from_row));
-  }
-  // "\e[nG" to a column of the same row; "\e[nd" to a row in the same column, or after
-  // a CR to column 0 of another row.
-  if (from_row == to_row) best = std::min(best, 3 + digits(to_column + 1));
-  if (from_column == to_column) best = std::min(best, 3 + digits(to_row + 1));
-  if (to_column == 0) best = std::min(best, 1 + 3 + digits(to_row + 1));
+  // A carriage return, then to the row, then along it.
+  best = std::min(best, 1 + rise_bytes(from_row, to_row) + row_move_bytes(to_row, 0, to_column, next));
   return best;
 }
 

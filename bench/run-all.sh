@@ -32,7 +32,8 @@ section() {
 section "paging keys, in process" "$build/bench/keys_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true
 section "bytes per page change, terminal front end" "$build/bench/pty_run" bytes "$build/specx" --keys 80
+section "writes per key, terminal front end" bash "$here/writes.sh" "$build" 80
 section "memory" bash "$here/memory.sh" "$build"
 section "start-up" bash "$here/startup.sh" "$build" 20
-section "scan" bash "$here/scan.sh" "$build" "${SCAN_SIZE_GIB:-1}"
+section "search and removal scan" bash "$here/scan.sh" "$build" "${SCAN_SIZE_GIB:-1}" 15
 exit "$status"

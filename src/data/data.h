@@ -73,7 +73,8 @@ constexpr int SPECIES_HEADER_BYTES = 39;
 constexpr int DATA_READ_BUFFER_BYTES = 1 << 18;   // 256 KiB a read
 
 void open_data_file();
-// The same on another path, for the data tool (the program always opens SPECX.DAT).
+// The same on another path, for the data tool (the program always opens SPECX.DAT); the
+// file is mapped in small windows, so that the tool's memory stays small.
 void open_data_file_at(const char* path);
 void rewind_data_file();
 // The first record of the next species; IO_END at the end of the file.
@@ -86,6 +87,12 @@ void read_species_name(char* name);
 void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
                               float* moles);
 void skip_species_composition();
+// The removal scan's step: reads on to the next species named `name` (29 characters),
+// passing over the others by their names alone, and gives its composition as
+// read_species_composition does. Where the file ends first, the program stops: as a
+// file not in name order when it is one, else at the end of the file.
+void read_composition_of_species(const char* name, int16_t& element_count,
+                                 char (*symbols)[SYMBOL_LENGTH], float* moles);
 
 // ---- The element search ---------------------------------------------------------------------
 struct SearchResult {

@@ -1,6 +1,8 @@
 // The species data file reader (unit 9): a header byte, records framed in blocks that
-// carry their length before and after them, an end mark. Reads go through a buffer of
-// the reader's own, so the operating system is asked for large pieces, never for bytes.
+// carry their length before and after them, an end mark. A regular file is mapped and
+// read where it lies; anything else is read through a buffer of the reader's own, so
+// the operating system is asked for large pieces, never for bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "data/data.h"
@@ -28,20 +30,71 @@ IoFailure failure_of(DosError error) {
   }
 }
 
-// Forgets the buffer's piece; the next read starts a scan at the file's position.
+// Forgets the piece; the next read starts a scan at the file's position.
 void drop_buffer() {
+  reader.piece = reader.buffer;
   reader.length = 0;
   reader.next = 0;
   reader.block_mark = 0;
   reader.block_left = 0;
 }
 
+// A scan from the file's start takes a mappable file as long as it is now, window by
+// window; the file's position is put at that end, where reads go on if the file has
+// grown. A file that cannot be mapped is read.
+void map_for_scan() {
+  dos_unmap_file(reader.mapping);
+  reader.mapped_length = 0;
+  reader.mapping_handed = 0;
+  const int handle = unit_handle(DATA_UNIT);
+  DosMapping first;
+  if (dos_map_file(the_pc, handle, 0, 1, first) != DOS_OK) return;
+  const int64_t length = first.file_length;
+  dos_unmap_file(first);
+  if (dos_seek(the_pc, handle, length) != DOS_OK) return;
+  reader.mapped_length = length;
+}
+
+// The next mapped piece: a window of the file, then its last bytes in the buffer. Where
+// the file has become shorter, what is left of it is read instead.
+bool next_mapped_piece() {
+  const int64_t at = reader.mapping_handed;
+  if (at >= reader.mapped_length) return false;
+  dos_unmap_file(reader.mapping);
+  const int handle = unit_handle(DATA_UNIT);
+  if (dos_map_file(the_pc, handle, at, reader.window_bytes + MAPPING_TAIL_BYTES,
+                   reader.mapping) != DOS_OK) {
+    reader.mapped_length = at;
+    if (dos_seek(the_pc, handle, at) != DOS_OK) fail(FAILURE_SYSTEM_ERROR);
+    return false;
+  }
+  int64_t left = reader.mapped_length - at;
+  if (reader.mapping.length < left) {   // cut short since the scan began
+    left = reader.mapping.length;
+    reader.mapped_length = at + left;
+    if (dos_seek(the_pc, handle, reader.mapped_length) != DOS_OK) fail(FAILURE_SYSTEM_ERROR);
+  }
+  if (left > MAPPING_TAIL_BYTES) {
+    reader.piece = reader.mapping.bytes;
+    reader.length = std::min<int64_t>(reader.window_bytes, left - MAPPING_TAIL_BYTES);
+  } else {
+    std::memcpy(reader.buffer, reader.mapping.bytes, static_cast<size_t>(left));
+    reader.piece = reader.buffer;
+    reader.length = left;
+  }
+  reader.mapping_handed += reader.length;
+  reader.next = 0;
+  return true;
+}
+
 // The next piece of the file; false at its physical end.
 bool refill() {
+  if (next_mapped_piece()) return true;
   int got = 0;
   DosError error =
       dos_read(the_pc, unit_handle(DATA_UNIT), reader.buffer, DATA_READ_BUFFER_BYTES, got);
   if (error != DOS_OK) fail(failure_of(error));
+  reader.piece = reader.buffer;
   reader.length = got;
   reader.next = 0;
   return got > 0;
@@ -50,7 +103,7 @@ bool refill() {
 // 0..255, or -1 at the physical end of the file.
 inline int take_byte() {
   if (reader.next == reader.length && !refill()) return -1;
-  return reader.buffer[reader.next++];
+  return reader.piece[reader.next++];
 }
 
 // The header byte; false when the file ends before it.
@@ -98,8 +151,8 @@ bool take_data(uint8_t* out, int wanted) {
     if (reader.next == reader.length && !refill()) return false;
     int chunk = wanted;
     if (chunk > reader.block_left) chunk = reader.block_left;
-    if (chunk > reader.length - reader.next) chunk = reader.length - reader.next;
-    std::memcpy(out, reader.buffer + reader.next, static_cast<size_t>(chunk));
+    if (chunk > reader.length - reader.next) chunk = static_cast<int>(reader.length - reader.next);
+    std::memcpy(out, reader.piece + reader.next, static_cast<size_t>(chunk));
     out += chunk;
     wanted -= chunk;
     reader.next += chunk;
@@ -115,7 +168,7 @@ bool finish_record() {
     while (reader.block_left > 0) {
       if (reader.next == reader.length && !refill()) return false;
       int chunk = reader.block_left;
-      if (chunk > reader.length - reader.next) chunk = reader.length - reader.next;
+      if (chunk > reader.length - reader.next) chunk = static_cast<int>(reader.length - reader.next);
       reader.next += chunk;
       reader.block_left -= chunk;
     }
@@ -132,6 +185,7 @@ bool read_record(uint8_t* out, int wanted) {
 void start_reading() {
   drop_buffer();
   reader.header_pending = true;
+  map_for_scan();
 }
 
 // What a missing data file is created with, at its open: an empty species list, so that
@@ -158,12 +212,14 @@ void read_composition_record(int16_t& element_count, uint8_t* record) {
 void open_data_file() {
   open_file(DATA_UNIT, DATA_FILE_NAME, static_cast<int>(sizeof DATA_FILE_NAME - 1),
             FileForm::Unformatted, EMPTY_DATA_FILE, sizeof EMPTY_DATA_FILE);
+  reader.window_bytes = WHOLE_FILE_WINDOW_BYTES;
   start_reading();
 }
 
 void open_data_file_at(const char* path) {
   open_file(DATA_UNIT, path, static_cast<int>(std::strlen(path)), FileForm::Unformatted,
             EMPTY_DATA_FILE, sizeof EMPTY_DATA_FILE);
+  reader.window_bytes = MAPPING_WINDOW_BYTES;
   start_reading();
 }
 
@@ -172,6 +228,7 @@ void rewind_data_file() {
   if (error != DOS_OK) stop_on_io_failure(Statement::Rewind, DATA_UNIT, failure_of(error));
   drop_buffer();
   reader.header_pending = true;
+  map_for_scan();
 }
 
 IoStatus read_species_header(char* name, int16_t& table_code, float& molecular_weight,
@@ -205,6 +262,102 @@ void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LEN
     symbols[k][0] = pair_symbol(pair)[0];
     symbols[k][1] = pair_symbol(pair)[1];
     moles[k] = pair_moles(pair);
+  }
+}
+
+namespace {
+
+inline uint64_t uint64_at(const void* at) {
+  uint64_t bits;
+  std::memcpy(&bits, at, sizeof bits);
+  return bits;
+}
+
+// Whether the 29 bytes at `record` are `name`; the first eight decide for nearly every
+// species passed over.
+inline bool same_name_at(const uint8_t* record, const char* name) {
+  if (uint64_at(record) != uint64_at(name)) return false;
+  return (uint64_at(record + 8) ^ uint64_at(name + 8)) == 0 &&
+         (uint64_at(record + 16) ^ uint64_at(name + 16)) == 0 &&
+         (uint64_at(record + NAME_LENGTH - 8) ^ uint64_at(name + NAME_LENGTH - 8)) == 0;
+}
+static_assert(NAME_LENGTH > 16 && NAME_LENGTH <= 32);
+
+// The file has ended before the species the removal scan waits for. In a file in name
+// order that species is not there (the file changed since the search); in one out of
+// order the scan may have passed it. Read again from the start to tell which.
+[[noreturn]] void fail_at_end_of_removal_scan() {
+  rewind_data_file();
+  uint8_t before[SPECIES_HEADER_BYTES];
+  uint8_t record[SPECIES_HEADER_BYTES];
+  uint8_t composition[COMPOSITION_MAX_BYTES];
+  bool first = true;
+  while (read_header_record(record)) {
+    if (!first && std::memcmp(before, record, NAME_LENGTH) > 0) fail(FAILURE_NAME_ORDER);
+    first = false;
+    std::memcpy(before, record, NAME_LENGTH);
+    int16_t element_count = 0;
+    read_composition_record(element_count, composition);
+  }
+  fail(FAILURE_END_OF_FILE);
+}
+
+// The name of the next species the record by record way; false at the end of the file.
+bool read_name_by_records(char* name) {
+  Cursor cursor = cursor_at_reader();
+  int length = 0;
+  const uint8_t* data = whole_record(cursor, length);
+  if (data != nullptr) {
+    if (length < NAME_LENGTH) fail(FAILURE_SHORT_RECORD);
+    std::memcpy(name, data, NAME_LENGTH);
+    leave_cursor(cursor);
+    return true;
+  }
+  return read_record(reinterpret_cast<uint8_t*>(name), NAME_LENGTH);
+}
+
+}  // namespace
+
+void read_composition_of_species(const char* name, int16_t& element_count,
+                                 char (*symbols)[SYMBOL_LENGTH], float* moles) {
+  // Species of the usual shape are passed over where they lie, the step to the next
+  // one waiting on a single load as in the search; the others go record by record.
+  Cursor cursor = cursor_at_reader();
+  const uint8_t* at = cursor.at;
+  const uint8_t* limit = fast_limit(cursor);
+  for (;;) {
+    const uint8_t* header;
+    const uint8_t* pairs;
+    unsigned m;
+    const uint8_t* next = whole_species(at, limit, header, pairs, m);
+    if (next == nullptr) [[unlikely]] {
+      cursor.at = at;
+      leave_cursor(cursor);
+      char record_name[NAME_LENGTH];
+      if (!read_name_by_records(record_name)) fail_at_end_of_removal_scan();
+      if (std::memcmp(record_name, name, NAME_LENGTH) == 0) {
+        read_species_composition(element_count, symbols, moles);
+        return;
+      }
+      skip_species_composition();
+      cursor = cursor_at_reader();
+      at = cursor.at;
+      limit = fast_limit(cursor);
+      continue;
+    }
+    if (same_name_at(header, name)) [[unlikely]] {
+      cursor.at = next;
+      leave_cursor(cursor);
+      element_count = static_cast<int16_t>(m);
+      for (unsigned k = 1; k <= m; ++k, pairs += COMPOSITION_PAIR_BYTES) {
+        symbols[k][0] = pair_symbol(pairs)[0];
+        symbols[k][1] = pair_symbol(pairs)[1];
+        moles[k] = pair_moles(pairs);
+      }
+      return;
+    }
+    at = next;
+    prefetch_ahead(at);
   }
 }
 

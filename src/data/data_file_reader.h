@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "data/data.h"
+#include "pc/pc.h"
 
 namespace specx::data_file {
 
@@ -17,15 +18,32 @@ static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
 constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
 constexpr int COMPOSITION_MAX_BYTES = 2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS;
 
-// Bytes after the buffer that a read never fills: the search compares all ten pair
-// places of a second record at once, and those of a record at the buffer's end reach
-// past it.
+// Bytes after a piece that a read never fills: the search compares all ten pair places
+// of a second record at once, and those of a record at the piece's end reach past it.
 constexpr int BUFFER_SLACK_BYTES = 64;
+// A mappable file is mapped a window at a time. The program maps the whole file in one
+// window (the fastest: a search then keeps pace with reading the file); the data tool
+// maps it in windows of MAPPING_WINDOW_BYTES, so that its memory, which counts mapped
+// pages, stays small whatever the file's size. Each window reaches MAPPING_TAIL_BYTES
+// past its piece, and the file's last bytes are copied into the buffer and read from
+// there, so that no read reaches past a mapping.
+constexpr int64_t MAPPING_WINDOW_BYTES = int64_t{4} << 20;
+constexpr int64_t WHOLE_FILE_WINDOW_BYTES = int64_t{1} << 62;
+constexpr int MAPPING_TAIL_BYTES = 4096;
+static_assert(MAPPING_TAIL_BYTES >= BUFFER_SLACK_BYTES &&
+              MAPPING_TAIL_BYTES <= DATA_READ_BUFFER_BYTES);
 
+// The file is read in pieces: where it can be mapped, a window's piece of the file as it
+// was when the scan began; otherwise, and after that, pieces read into the buffer.
 struct Reader {
   uint8_t buffer[DATA_READ_BUFFER_BYTES + BUFFER_SLACK_BYTES];  // the last piece read
-  int length = 0;                // bytes of the piece in buffer
-  int next = 0;                  // the next byte of the piece to take
+  const uint8_t* piece = buffer; // the piece being taken: the buffer or the mapping
+  int64_t length = 0;            // bytes of the piece
+  int64_t next = 0;              // the next byte of the piece to take
+  DosMapping mapping;            // the window of the file being taken
+  int64_t mapped_length = 0;     // the file's length at the scan's start, where mappable
+  int64_t mapping_handed = 0;    // bytes of the file given out as mapped pieces
+  int64_t window_bytes = WHOLE_FILE_WINDOW_BYTES;   // the most a piece of it holds
   bool header_pending = false;   // the next read begins with the header byte
   int block_mark = 0;            // the current block's opening length byte
   int block_left = 0;            // its data bytes not yet taken
@@ -88,12 +106,12 @@ struct Cursor {
 };
 
 inline Cursor cursor_at_reader() {
-  const uint8_t* at = reader.buffer + reader.next;
-  return {at, reader.header_pending ? at : reader.buffer + reader.length};
+  const uint8_t* at = reader.piece + reader.next;
+  return {at, reader.header_pending ? at : reader.piece + reader.length};
 }
 
 inline void leave_cursor(const Cursor& cursor) {
-  reader.next = static_cast<int>(cursor.at - reader.buffer);
+  reader.next = cursor.at - reader.piece;
 }
 
 // The common case: the next record is a single last block lying whole in the buffer.
@@ -216,6 +234,14 @@ inline const uint8_t* whole_species(const uint8_t* at, const uint8_t* limit,
   pairs = composition + 2;
   element_count = count;
   return composition + mark + 1;
+}
+
+// The steps over species load the file's bytes this far ahead of where they are, so
+// that the coming pages are on their way from memory while the step works (the
+// hardware's own prefetching stops at page boundaries). A hint: it never faults.
+constexpr int PREFETCH_BYTES = 4096;
+inline void prefetch_ahead(const uint8_t* at) {
+  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
 }
 
 inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }

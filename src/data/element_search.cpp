@@ -143,15 +143,16 @@ void keep(Scan& scan) {
 #if defined(__SSE2__) && !defined(SPECX_SCALAR_COMPARISONS)
 
 // Two 16-byte loads cover places 1 to 3 and 4 to 6: their symbols lie at bytes 0, 6 and
-// 12, the 16-bit lanes 0, 3 and 6. Packed to bytes, the two loads' lanes are bytes 0 to
-// 7 and 8 to 15 of one mask.
+// 12, the 16-bit lanes 0, 3 and 6. The second load's symbols, shifted by one lane, join
+// the first's in one register (places 1 to 6 in lanes 0, 3, 6, 1, 4, 7), so that each
+// listed symbol takes one comparison. In the mask, lane l gives bits 2l and 2l + 1.
 constexpr int SECOND_LOAD_BYTES = 3 * data_file::COMPOSITION_PAIR_BYTES;
 static_assert(data_file::FAST_ELEMENTS <= 6);
 // Both loads stay inside the span that the step may read.
 static_assert(data_file::HEADER_RECORD_BYTES + 3 + SECOND_LOAD_BYTES + 16 <=
               data_file::SPECIES_FAST_SPAN);
 
-constexpr uint32_t place_bit(int k) { return 1u << (k <= 3 ? 3 * (k - 1) : 8 + 3 * (k - 4)); }
+constexpr uint32_t place_bit(int k) { return 1u << (k <= 3 ? 6 * (k - 1) : 6 * (k - 4) + 2); }
 
 template <int COMPARED>
 struct ListedSymbols {
@@ -170,16 +171,17 @@ ListedSymbols<COMPARED> listed_symbols(const Scan& scan) {
 
 template <int COMPARED>
 inline uint32_t listed_places(const ListedSymbols<COMPARED>& listed, const uint8_t* pairs) {
+  const __m128i symbol_lanes = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
   const __m128i second =
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + SECOND_LOAD_BYTES));
-  __m128i first_hits = _mm_cmpeq_epi16(first, listed.symbol[0]);
-  __m128i second_hits = _mm_cmpeq_epi16(second, listed.symbol[0]);
+  const __m128i places = _mm_or_si128(_mm_and_si128(first, symbol_lanes),
+                                      _mm_slli_si128(_mm_and_si128(second, symbol_lanes), 2));
+  __m128i hits = _mm_cmpeq_epi16(places, listed.symbol[0]);
   for (int j = 1; j < COMPARED; ++j) {
-    first_hits = _mm_or_si128(first_hits, _mm_cmpeq_epi16(first, listed.symbol[j]));
-    second_hits = _mm_or_si128(second_hits, _mm_cmpeq_epi16(second, listed.symbol[j]));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(places, listed.symbol[j]));
   }
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first_hits, second_hits)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hits));
 }
 
 #else
@@ -229,14 +231,20 @@ constexpr auto PLACE_BITS = [] {
 template <SearchMode MODE, int COMPARED>
 void search_species(Scan& scan, data_file::Cursor& cursor) {
   const auto listed = listed_symbols<COMPARED == 0 ? 1 : COMPARED>(scan);
-  const int listed_count = scan.listed;
+  // Mode B keeps a species of m elements when all its places match, m from 1 to n:
+  // accepted[m] is then the bits of places 1..m, else a value no comparison gives.
+  struct {
+    uint32_t accepted[data_file::FAST_ELEMENTS + 1];
+  } strict;
+  for (int m = 0; m <= data_file::FAST_ELEMENTS; ++m) {
+    strict.accepted[m] = m >= 1 && m <= scan.listed ? PLACE_BITS.bits[m] : ~0u;
+  }
   const uint8_t* at = cursor.at;
   const uint8_t* limit = data_file::fast_limit(cursor);
   int64_t species_read = 0;
   // Species accepted here; once the table is full they are only counted.
   int64_t species_matched = 0;
-  bool room = scan.table.count < MAX_SPECIES;
-  bool more_than_room = false;
+  uint32_t room = scan.table.count < MAX_SPECIES ? 1u : 0u;
   for (;;) {
     const uint8_t* header;
     const uint8_t* pairs;
@@ -249,30 +257,35 @@ void search_species(Scan& scan, data_file::Cursor& cursor) {
       const bool more = search_species_by_records(scan, cursor);
       at = cursor.at;
       limit = data_file::fast_limit(cursor);
-      room = scan.table.count < MAX_SPECIES;
+      room = scan.table.count < MAX_SPECIES ? 1u : 0u;
       if (!more) break;
       continue;
     }
     at = next;
+    data_file::prefetch_ahead(at);
     ++species_read;
     if (COMPARED == 0) continue;
-    uint32_t matched = listed_places(listed, pairs) & PLACE_BITS.bits[m];
-    // Mode B's test on m: as a branch it would fail to be predicted for every other
-    // species; since the comparisons here leave nothing behind, it joins their outcome.
-    if (MODE == SearchMode::B) matched &= static_cast<int>(m) <= listed_count ? ~0u : 0u;
-    if (matched == 0) [[likely]] continue;
-    if (MODE == SearchMode::B && matched != PLACE_BITS.bits[m]) continue;
-    ++species_matched;
-    if (room) [[unlikely]] {
-      keep_whole_species(scan, header, pairs, static_cast<int>(m));
-      room = scan.table.count < MAX_SPECIES;
+    const uint32_t species_places = PLACE_BITS.bits[m];
+    const uint32_t matched = listed_places(listed, pairs) & species_places;
+    // The outcome joins the counts without a branch, which would fail to be predicted
+    // wherever many species match; only a species to keep takes one. Mode B's test on
+    // m is part of its table.
+    uint32_t hit;
+    if (MODE == SearchMode::B) {
+      hit = static_cast<uint32_t>(matched == strict.accepted[m]);
     } else {
-      more_than_room = true;
+      hit = static_cast<uint32_t>(matched != 0);
+    }
+    species_matched += hit;
+    if ((hit & room) != 0) [[unlikely]] {
+      keep_whole_species(scan, header, pairs, static_cast<int>(m));
+      room = scan.table.count < MAX_SPECIES ? 1u : 0u;
     }
   }
   scan.species_read += species_read;
   scan.species_matched += species_matched;
-  scan.limited = scan.limited || more_than_room;
+  // Every species kept was matched: any more matched than kept did not fit.
+  scan.limited = scan.limited || scan.species_matched > scan.table.count;
 }
 
 // The list's length, rounded up to a number of symbols that a loop is made for.

@@ -87,13 +87,6 @@ bool holds_removed_element(const ElementList& removal_list, int16_t removal_coun
   return false;
 }
 
-bool same_name(const char* first, const char* second) {
-  for (int k = 0; k < NAME_LENGTH; ++k) {
-    if (first[k] != second[k]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void eliminate_species(ProgramState& state) {
@@ -147,21 +140,16 @@ void remove_species_with_elements(ProgramState& state) {
   put_empty_lines(2);
   put_indented(INDENT_11, SEARCHING);
 
-  char record_name[NAME_LENGTH];
+  // Each step reads on to the species at the position, passing over the species of the
+  // file that are not in the list by their names alone.
   int16_t species_elements = 0;
   char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
   float moles[MAX_ELEMENTS + 1];
-  int16_t position = 1;
-  while (position <= table.count) {
-    read_species_name(record_name);
-    if (same_name(record_name, table.name[table.order[position]])) {
-      read_species_composition(species_elements, symbols, moles);
-      if (holds_removed_element(state.removal_list, state.removal_count, symbols, species_elements)) {
-        mark_eliminated(table, position);
-      }
-      ++position;
-    } else {
-      skip_species_composition();
+  for (int16_t position = 1; position <= table.count; ++position) {
+    read_composition_of_species(table.name[table.order[position]], species_elements, symbols,
+                                moles);
+    if (holds_removed_element(state.removal_list, state.removal_count, symbols, species_elements)) {
+      mark_eliminated(table, position);
     }
   }
   sort_again(state);

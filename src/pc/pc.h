@@ -177,6 +177,22 @@ bool dos_is_regular_file(Pc& pc, int handle);
 bool dos_same_file(Pc& pc, int handle, const char* name);
 bool dos_is_device_name(const char* name);
 
+// A part of a regular file mapped read-only, for reading large files without copying
+// them (a host service beside the DOS ones). The mapping stays valid after the handle
+// is closed.
+struct DosMapping {
+  const uint8_t* bytes = nullptr;   // the file's byte at the offset asked for
+  int64_t length = 0;               // bytes mapped from there (up to the file's end)
+  int64_t file_length = 0;          // the file's length when it was mapped
+  void* base = nullptr;             // the mapping as made (from a page boundary)
+  size_t base_length = 0;
+};
+// Maps `length` bytes from `offset` of what the file holds now, fewer where it ends
+// sooner. DOS_ACCESS_DENIED for what cannot be mapped (a device, a pipe, nothing at the
+// offset); the caller then reads.
+DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMapping& mapping);
+void dos_unmap_file(DosMapping& mapping);
+
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
 void dos_close_all(Pc& pc);

@@ -488,6 +488,7 @@ const char* failure_text(IoFailure failure) {
     case FAILURE_SHORT_RECORD: return "record shorter than its layout";
     case FAILURE_MISSING_HEADER: return "missing header byte";
     case FAILURE_TOO_MANY_ELEMENTS: return "more than 10 elements in a record";
+    case FAILURE_NAME_ORDER: return "species not in name order (run specx-dat check)";
     case FAILURE_PATH_NOT_FOUND: return "path not found";
     case FAILURE_ACCESS_DENIED: return "access denied";
     case FAILURE_TOO_MANY_FILES: return "too many open files";

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <random>
 
+#include "data/data_file_reader.h"
 #include "data_fixtures.h"
 
 namespace specx::testing {
@@ -296,25 +297,36 @@ VariedFile varied_file(int count) {
 }
 
 TEST(DataFileReader, RecordsAcrossBufferBoundariesReadWhole) {
-  // Enough species to cross several buffer boundaries, whatever the buffer's size.
+  // Enough species to cross several buffer boundaries, whatever the buffer's size, and
+  // the windows in which the data tool's reader maps a file.
   VariedFile file = varied_file(6000 * (DATA_READ_BUFFER_BYTES >> 16));
   ASSERT_GT(file.bytes.size(), 4u * DATA_READ_BUFFER_BYTES);
+  while (file.bytes.size() < 2 * data_file::MAPPING_WINDOW_BYTES + 100000) {
+    file = varied_file(static_cast<int>(file.species.size() * 2));
+  }
   DataFileSession session(file.bytes);
-  std::vector<ReadSpecies> species;
-  EXPECT_EQ(run_until_end([&] {
-              open_data_file();
-              species = read_all_species();
-            }),
-            -1);
-  ASSERT_EQ(species.size(), file.species.size());
-  for (size_t n = 0; n < species.size(); ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(species[n].name, file.species[n].name);
-    EXPECT_EQ(species[n].table_code, file.species[n].table_code);
-    EXPECT_EQ(species[n].molecular_weight, file.species[n].molecular_weight);
-    EXPECT_EQ(species[n].heat_of_formation, file.species[n].heat_of_formation);
-    EXPECT_EQ(species[n].elements, file.species[n].elements);
-    if (HasFailure()) break;
+  for (const bool tool : {false, true}) {
+    SCOPED_TRACE(tool ? "opened as the data tool does" : "opened as the program does");
+    std::vector<ReadSpecies> species;
+    EXPECT_EQ(run_until_end([&] {
+                if (tool) {
+                  open_data_file_at("SPECX.DAT");
+                } else {
+                  open_data_file();
+                }
+                species = read_all_species();
+              }),
+              -1);
+    ASSERT_EQ(species.size(), file.species.size());
+    for (size_t n = 0; n < species.size(); ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(species[n].name, file.species[n].name);
+      EXPECT_EQ(species[n].table_code, file.species[n].table_code);
+      EXPECT_EQ(species[n].molecular_weight, file.species[n].molecular_weight);
+      EXPECT_EQ(species[n].heat_of_formation, file.species[n].heat_of_formation);
+      EXPECT_EQ(species[n].elements, file.species[n].elements);
+      if (HasFailure()) break;
+    }
   }
 }
 
@@ -349,6 +361,54 @@ TEST(DataFileReader, TheRemovalScanPatternKeepsItsPlaceOverVariedRecords) {
   EXPECT_EQ(names_read, file.species.size());
   EXPECT_EQ(mismatches, 0u);
   expect_read_failure(status, FAILURE_END_OF_FILE);
+}
+
+TEST(DataFileReader, TheRemovalScanStepFindsEachAwaitedSpeciesOverVariedRecords) {
+  // Every seventh species awaited, the others passed over by name: usual records where
+  // they lie, long and multi-block ones record by record, across every piece boundary.
+  VariedFile file = varied_file(6000 * (DATA_READ_BUFFER_BYTES >> 16));
+  DataFileSession session(file.bytes);
+  size_t found = 0;
+  size_t mismatches = 0;
+  int status = run_until_end([&] {
+    open_data_file();
+    for (size_t n = 3; n < file.species.size(); n += 7) {
+      int16_t m = -1;
+      char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+      float moles[MAX_ELEMENTS + 1];
+      read_composition_of_species(file.species[n].name.data(), m, symbols, moles);
+      Elements elements;
+      for (int k = 1; k <= m; ++k) elements.push_back({std::string(symbols[k], 2), moles[k]});
+      if (m != file.species[n].element_count || elements != file.species[n].elements) ++mismatches;
+      ++found;
+    }
+    // A name that is not in the file: the scan runs into the end of a file in order.
+    int16_t m;
+    char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+    float moles[MAX_ELEMENTS + 1];
+    read_composition_of_species(padded("ZZZ", NAME_LENGTH).data(), m, symbols, moles);
+  });
+  EXPECT_EQ(found, (file.species.size() - 3 + 6) / 7);
+  EXPECT_EQ(mismatches, 0u);
+  expect_read_failure(status, FAILURE_END_OF_FILE);
+}
+
+TEST(DataFileReader, SpeciesAddedAfterTheScanStartedAreReadOnToTheEnd) {
+  // The file is taken as it was when the scan began (it is mapped where it can be);
+  // what is appended meanwhile is read after it, as reading piece by piece would.
+  const std::string first = species_entry("A(G)", {{"O", 1.0f}});
+  const std::string second = species_entry("B(G)", {{"H", 2.0f}});
+  DataFileSession session(HEADER + first);
+  std::vector<ReadSpecies> species;
+  EXPECT_EQ(run_until_end([&] {
+              open_data_file();
+              std::ofstream("SPECX.DAT", std::ios::binary | std::ios::app) << second << END;
+              species = read_all_species();
+            }),
+            -1);
+  ASSERT_EQ(species.size(), 2u);
+  EXPECT_EQ(species[1].name, padded("B(G)", NAME_LENGTH));
+  EXPECT_EQ(species[1].elements, (Elements{{"H ", 2.0f}}));
 }
 
 TEST(DataFileReader, ANewFileReceivesAnEmptyListAtItsFirstRead) {

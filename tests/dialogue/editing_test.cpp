@@ -237,16 +237,31 @@ TEST_F(Remove, TheScanComparesNamesUpToTheirTwentyNinthCharacter) {
   EXPECT_THAT(list_names(), ElementsAre(NAME_29_SECOND));
 }
 
-TEST_F(Remove, TheScanReliesOnTheDataFileBeingInNameOrder) {
+TEST_F(Remove, AFileOutOfNameOrderIsReportedAsSuch) {
   // Out of name order, the scan waits for a species it has already passed and runs
-  // into the end of the file: the program stops with the report, below the message.
+  // into the end of the file: the program stops with a report of its own, below the
+  // message, so that the user knows the file is at fault and not a changed copy.
   write_data_file({
       make_species("B", 1, 1.0f, 0.0f, {{"O", 1.0f}}),
       make_species("A", 2, 1.0f, 0.0f, {{"O", 1.0f}}),
   });
   EXPECT_EQ(run_program_with_keys("1\rO\r\rAR1\rH\r\r"), 1);
   EXPECT_ROW(20, "           SEARCHING DATA FILE ......");
-  EXPECT_THAT(end_stderr(), HasSubstr("READ(SPECX.DAT)"));
+  EXPECT_EQ(end_stderr(), "\r\nrun-time error F6506: READ(SPECX.DAT)\r\n"
+                          "- species not in name order (run specx-dat check)\r\n");
+}
+
+TEST_F(Remove, AFileOutOfOrderWhereTheListDoesNotMindIsScannedAsUsual) {
+  // A comes after B, but the list (B and C) meets its species in order all the same.
+  write_data_file({
+      make_species("B", 1, 1.0f, 0.0f, {{"O", 1.0f}, {"H", 1.0f}}),
+      make_species("A", 2, 1.0f, 0.0f, {{"H", 1.0f}}),
+      make_species("C", 3, 1.0f, 0.0f, {{"O", 1.0f}}),
+  });
+  run_program_with_keys("1\rO\r\rAR1\rH\r\r");
+  EXPECT_THAT(list_names(), ElementsAre("C"));
+  // The run ends at the next wait, when the keys have run out.
+  EXPECT_THAT(end_stderr(), HasSubstr("READ(CON)"));
 }
 
 TEST_F(Remove, ACountOfZeroReturnsAtOnce) {

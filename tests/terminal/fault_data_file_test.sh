@@ -255,6 +255,29 @@ ROWS
   fail "cut-to-nothing: the last screen is not the removal scan:
 $(last_screen "$directory")"
 
+# ---- Out of name order: the removal scan says so ----
+# One species of one O each: a first record of 39 bytes (name, code, weight 1.0, heat 0)
+# and a second record of one pair.
+species_bytes() { # name, table code (1 to 127)
+  printf '\047'
+  printf '%-29s' "$1"
+  printf "\\$(printf %03o "$2")\\000\\000\\000\\200\\077\\000\\000\\000\\000\\047"
+  printf '\010\001\000O \000\000\200\077\010'
+}
+make_case out-of-order "{ printf K; species_bytes 'B(G)' 1; species_bytes 'A(G)' 2; printf '\\202'; } >SPECX.DAT"
+directory=$SCRATCH/out-of-order
+before=$(sha_of "$directory/SPECX.DAT")
+run_headless "$directory" '1\nO\n\rAR1\nH\n\r'
+[ "$RUN_STATUS" -eq 1 ] || fail "out-of-order: status $RUN_STATUS, expected 1"
+expect_report_file "$directory/errors.txt" "F6506: READ(SPECX.DAT)" \
+  "species not in name order (run specx-dat check)"
+[ "$removal_screen" = "$(last_screen "$directory")" ] ||
+  fail "out-of-order: the last screen is not the removal scan:
+$(last_screen "$directory")"
+[ "$(sha_of "$directory/SPECX.DAT")" = "$before" ] || fail "out-of-order: SPECX.DAT changed"
+[ "$(ls "$directory")" = "$(printf 'SPECX.DAT\nerrors.txt\nscreens.txt')" ] ||
+  fail "out-of-order: the directory holds $(ls "$directory" | tr '\n' ' ')"
+
 # Terminal: cut after the first species, without the end mark. The scan takes
 # AL1(CR), the list's first species, and then meets the end before AL1(G).
 make_case cut-after-first "cp '$SCRATCH/session.dat' SPECX.DAT"
