@@ -19,7 +19,7 @@ sigset_t held_signals_previous;
 // The signals whose default action ends the process without a core dump, and those
 // that end it with one as a request (SIGQUIT, SIGXCPU) rather than a crash.
 constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
+                                  SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGXFSZ,
 #ifdef SIGSTKFLT
                                   SIGSTKFLT,
 #endif
@@ -40,6 +40,14 @@ void clean_up_from_signal() {
 void on_ending_signal(int signal_number) {
   clean_up_from_signal();
   _exit(128 + signal_number);
+}
+
+// SIGXFSZ: the kernel sends it to the process itself when a write would pass the file
+// size limit; that write then fails (EFBIG) and is reported like a full disk. Sent by
+// anyone else, it ends the program as its default action would.
+void on_file_size_signal(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  on_ending_signal(signal_number);
 }
 
 void on_crash_signal(int signal_number) {
@@ -65,7 +73,6 @@ void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
   sigemptyset(&ignore.sa_mask);
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, nullptr);
-  sigaction(SIGXFSZ, &ignore, nullptr);
 
   struct sigaction ending;
   std::memset(&ending, 0, sizeof ending);
@@ -75,6 +82,11 @@ void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     sigaction(signal_number, &ending, nullptr);
   }
+  struct sigaction file_size = ending;
+  file_size.sa_handler = nullptr;
+  file_size.sa_sigaction = on_file_size_signal;
+  file_size.sa_flags = SA_SIGINFO;
+  sigaction(SIGXFSZ, &file_size, nullptr);
 
   struct sigaction crash;
   std::memset(&crash, 0, sizeof crash);

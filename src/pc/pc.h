@@ -201,9 +201,10 @@ void dos_close_all(Pc& pc);
 // Every signal whose default action ends the process ends the program the same way:
 // the files an unfinished export leaves are removed, the terminal is given back, and
 // the process ends with status 128 + the signal's number (crashes end by the signal
-// itself). SIGPIPE and SIGXFSZ are ignored, so that a closed reader or a file size
-// limit makes a write fail like a full disk. The handlers make async-signal-safe
-// calls only.
+// itself). SIGPIPE is ignored, and so is the SIGXFSZ the kernel sends the program
+// for its own write beyond the file size limit, so that a closed reader or the limit
+// makes a write fail like a full disk (SIGXFSZ sent by another process ends it). The
+// handlers make async-signal-safe calls only.
 void install_ending_signal_handlers(void (*remove_unfinished_files)());
 // Set while a terminal front end holds the terminal; nullptr when none does.
 void set_terminal_restorer(void (*restore_terminal)());

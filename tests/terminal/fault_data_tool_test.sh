@@ -74,7 +74,7 @@ signal_during_write() {   # COMMAND SIGNAL NUMBER
   [ "$(inventory)" = "$before" ] || fail "$command, SIG$signal left files behind or changed them:
 $(diff <(echo "$before") <(inventory))"
 }
-for entry in INT:2 TERM:15 HUP:1 QUIT:3 PIPE:13 USR1:10 USR2:12 ALRM:14 XCPU:24 VTALRM:26 PROF:27 PWR:30; do
+for entry in INT:2 TERM:15 HUP:1 QUIT:3 PIPE:13 USR1:10 USR2:12 ALRM:14 XCPU:24 XFSZ:25 VTALRM:26 PROF:27 PWR:30; do
   signal_during_write import-csv "${entry%%:*}" "${entry##*:}"
 done
 signal_during_write import-nasa TERM 15

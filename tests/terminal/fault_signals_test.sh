@@ -1,7 +1,7 @@
 # Faults of the ways out by signal, each made for real: every signal whose default
 # action ends the program gives the terminal back and ends with 128 + its number
 # (run under sh, which, unlike an interactive bash, does not mend the terminal after
-# its child); SIGXFSZ ends nothing. A signal in the middle of an export (delivered by
+# its child), SIGXFSZ sent by another process included. A signal in the middle of an export (delivered by
 # strace when the program commits the new file or reserves the space of a file
 # rewritten in place) leaves no temporary file, and the target whole, old or new. A
 # new export file the program created and never wrote goes at Ctrl-C, at a signal and
@@ -44,7 +44,7 @@ to_main_menu() {
 }
 
 # ---- Every ending signal: the terminal given back, status 128 + n ----
-for name in QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR STKFLT RTMIN+1 TERM HUP; do
+for name in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF PWR STKFLT RTMIN+1 TERM HUP; do
   start_specx_under_sh
   to_main_menu
   pid=$(specx_pid_under_sh)
@@ -53,17 +53,6 @@ for name in QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR STKFLT RTMIN+1 TERM HUP; do
   expect_status_and_same_modes $((128 + $(kill -l "$name")))
   [ ! -s "$SCRATCH/errors.txt" ] || fail "$name: $(cat -A "$SCRATCH/errors.txt")"
 done
-
-# SIGXFSZ ends nothing: a write beyond a file size limit fails instead.
-start_specx_under_sh
-to_main_menu
-kill -s XFSZ "$(specx_pid_under_sh)"
-settle
-[ -n "$(specx_pid_under_sh)" ] || fail "SIGXFSZ ended the program"
-send Escape
-wait_for "QUIT, OR RESTART PROGRAM?"
-send Escape
-expect_status_and_same_modes 0
 
 # ---- A signal while an export replaces a file: no temporary file, the old file ----
 have_strace=0

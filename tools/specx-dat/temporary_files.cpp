@@ -22,6 +22,13 @@ void remove_listed_and_end(int signal_number) {
   _exit(128 + signal_number);
 }
 
+// The kernel sends SIGXFSZ to the tool itself for a write beyond the file size limit:
+// that write then fails like one on a full disk. From anyone else it ends the tool.
+void on_file_size_signal(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
+  remove_listed_and_end(signal_number);
+}
+
 }  // namespace
 
 int list_temporary_file(const char* path) {
@@ -42,7 +49,11 @@ void unlist_temporary_file(int place, bool remove) {
 }
 
 void install_exit_handlers() {
-  signal(SIGXFSZ, SIG_IGN);
+  struct sigaction file_size {};
+  file_size.sa_sigaction = on_file_size_signal;
+  file_size.sa_flags = SA_SIGINFO;
+  sigfillset(&file_size.sa_mask);
+  sigaction(SIGXFSZ, &file_size, nullptr);
   static const int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE,
                                        SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU, SIGVTALRM,
                                        SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO};
