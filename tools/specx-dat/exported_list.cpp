@@ -2,22 +2,10 @@
 
 #include <cstdlib>
 
+#include "specx-dat/text_lines.h"
+
 namespace specx {
 namespace {
-
-std::vector<std::string> lines_without_ends(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 std::string without_trailing_blanks(std::string text) {
   size_t end = text.find_last_not_of(' ');
@@ -95,7 +83,7 @@ bool read_solgasmix_line(const std::string& line, int number, ListedSpecies& spe
 }  // namespace
 
 bool read_exported_list(const std::string& text, ExportedList& list, std::string& message) {
-  std::vector<std::string> lines = lines_without_ends(text);
+  std::vector<std::string> lines = text_lines(text);
   if (lines.empty()) {
     message = "empty: not a list that specx exported";
     return false;

@@ -8,25 +8,12 @@
 #include <map>
 
 #include "specx-dat/species_names.h"
+#include "specx-dat/text_lines.h"
 
 namespace specx {
 namespace {
 
 constexpr int ELEMENT_SLOTS = 5;
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Columns first..last (1-based, inclusive) of a record, blank beyond its end.
 std::string columns(const std::string& line, int first, int last) {
@@ -430,7 +417,7 @@ int16_t nasa_table_code(long ordinal) {
 
 NasaSource read_nasa_entries(const std::string& text) {
   NasaSource source;
-  const std::vector<std::string> lines = split_lines(text);
+  const std::vector<std::string> lines = text_lines(text);
   const size_t line_count = lines.size();
   size_t i = 0;
 
