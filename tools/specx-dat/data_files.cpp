@@ -130,6 +130,14 @@ bool read_whole_input(InputFile& input, std::string& text, std::string& message)
   }
 }
 
+bool read_text_input(const std::string& name, std::string& text, std::string& message) {
+  InputFile input;
+  if (!open_input(name, input, message)) return false;
+  const bool read = read_whole_input(input, text, message);
+  close_input(input);
+  return read;
+}
+
 bool write_all(int descriptor, const char* bytes, size_t length) {
   while (length > 0) {
     ssize_t written = ::write(descriptor, bytes, length);

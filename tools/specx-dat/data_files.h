@@ -37,6 +37,8 @@ bool output_is_input(const std::string& name, const InputFile& input);
 
 // The whole of a text input, for the readers that take it at once.
 bool read_whole_input(InputFile& input, std::string& text, std::string& message);
+// The same for an input named but not yet open: opened, read whole and closed.
+bool read_text_input(const std::string& name, std::string& text, std::string& message);
 
 // A data file being written species by species. A regular file is written under a
 // temporary name beside it (OUT.xxxxxx) and takes its name only once complete; a

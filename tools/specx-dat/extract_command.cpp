@@ -82,11 +82,7 @@ bool chosen_from_list(const std::string& list_path, const InputFile& data_file,
                       std::vector<SpeciesRecord>& species,
                       std::vector<const SpeciesRecord*>& chosen, std::string& message) {
   std::string text;
-  InputFile list_file;
-  if (!open_input(list_path, list_file, message)) return false;
-  const bool read = read_whole_input(list_file, text, message);
-  close_input(list_file);
-  if (!read) return false;
+  if (!read_text_input(list_path, text, message)) return false;
   ExportedList list;
   if (!read_exported_list(text, list, message)) {
     message = list_path + ": " + message;

@@ -35,11 +35,7 @@ bool same_composition(const SpeciesRecord& a, const SpeciesRecord& b) {
 bool read_source_database(const std::string& path, SourceDatabase& database,
                           std::string& message) {
   std::string text;
-  InputFile input;
-  if (!open_input(path, input, message)) return false;
-  const bool read = read_whole_input(input, text, message);
-  close_input(input);
-  if (!read) return false;
+  if (!read_text_input(path, text, message)) return false;
   database.path = path;
   database.source = read_nasa_entries(text);
   if (database.source.entries.empty()) {
