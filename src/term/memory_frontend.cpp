@@ -6,10 +6,7 @@ namespace {
 
 int memory_next_key(void* context) {
   auto& frontend = *static_cast<MemoryFrontend*>(context);
-  if (frontend.next >= frontend.key_count) {
-    ++frontend.ends_reported;
-    return END_OF_KEYS;
-  }
+  if (frontend.next >= frontend.key_count) return END_OF_KEYS;
   return frontend.keys[frontend.next++];
 }
 

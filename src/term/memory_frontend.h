@@ -14,16 +14,14 @@ struct MemoryFrontend {
   const uint8_t* keys = nullptr;   // given one at a time, then END_OF_KEYS
   size_t key_count = 0;
   size_t next = 0;
-  int ends_reported = 0;           // how often END_OF_KEYS was given
   int bells = 0;
-  int presents = 0;                // the waits for a key, and the present at the end
-  // Called at every present with the machine; may be missing.
+  int presents = 0;                // how often the screen was presented
+  // Called at every present with the machine (before each wait for a key); may be missing.
   void (*observe)(MemoryFrontend& frontend, const Pc& pc) = nullptr;
-  void* observer = nullptr;        // the observer's own record
 };
 
-// Connects the PC to `frontend`, which must outlive its use; the keys, the counts and
-// the observer are the caller's to set, before or after.
+// Connects the PC to `frontend`, which must outlive its use; the keys and the observer
+// are the caller's to set, before or after.
 void start_memory_frontend(Pc& pc, MemoryFrontend& frontend);
 
 // Gives `length` bytes from `keys` as the keys still to come (the buffer is not copied).
