@@ -23,8 +23,10 @@
 #include "dialogue/dialogue.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
 #include "screen/screen.h"
 #include "sort/sort.h"
+#include "term/memory_frontend.h"
 
 namespace {
 
@@ -41,7 +43,6 @@ constexpr char AFTER_DISPLAY[] = "\x1b\x1b\x1b";  // leave the display, the menu
 struct KeyScript {
   char keys[PAGING_KEYS + 64];
   int length = 0;
-  int next = 0;
   int first_timed = 0;    // index of the first paging key
   int end_timed = 0;      // index of the Esc that leaves the display
   Clock::time_point started;
@@ -49,14 +50,18 @@ struct KeyScript {
 };
 
 KeyScript script;
+MemoryFrontend keys_from_memory;
 
-int key_from_memory(void*) {
-  if (script.next >= script.length) return END_OF_KEYS;
-  if (script.next == script.first_timed) script.started = Clock::now();
-  if (script.next == script.end_timed) script.ended = Clock::now();
-  return static_cast<unsigned char>(script.keys[script.next++]);
+// The clock is read as the program waits for a timed key, which is when it is given.
+void note_key_times(MemoryFrontend& frontend, const Pc&) {
+  if (frontend.next == static_cast<size_t>(script.first_timed)) script.started = Clock::now();
+  if (frontend.next == static_cast<size_t>(script.end_timed)) script.ended = Clock::now();
 }
-void show_nothing(void*, const Pc&) {}
+
+// The script's keys from the first again.
+void restart_keys() {
+  set_memory_keys(keys_from_memory, script.keys, static_cast<size_t>(script.length));
+}
 
 // Whether the screen shows the display's prompt line, so that a run that never reached
 // the display is not timed as one.
@@ -69,8 +74,6 @@ bool shows_display_prompt() {
   }
   return true;
 }
-void no_bell(void*) {}
-
 // A fixed mix: mostly forward, with backward steps and jumps to both ends.
 void append_paging_keys() {
   specx::bench::BenchRandom random;
@@ -91,10 +94,11 @@ void append_text(const char* text) {
 }
 
 void start_machine() {
-  the_pc.frontend = Frontend{nullptr, key_from_memory, show_nothing, no_bell};
-  reset_pc(the_pc);
-  reset_record_io();
-  text_screen = TextScreen{};
+  keys_from_memory = MemoryFrontend{};
+  keys_from_memory.observe = note_key_times;
+  restart_keys();
+  start_memory_frontend(the_pc, keys_from_memory);
+  reset_run();
 }
 
 // ---- The data file --------------------------------------------------------------------------
@@ -158,7 +162,7 @@ void BM_DisplayPaging(benchmark::State& state) {
 
   double total_us = 0.0;
   for (auto _ : state) {
-    script.next = 0;
+    restart_keys();
     // The display is entered from the main menu, whose count line is a console write.
     line_pending = true;
     display_species(table, table.count, SORT_BY_NAME, "  ");
@@ -189,7 +193,6 @@ void BM_ProgramPaging(benchmark::State& state) {
   double total_us = 0.0;
   int16_t listed = 0;
   for (auto _ : state) {
-    script.next = 0;
     start_machine();
     program_state = ProgramState{};
     script.started = script.ended = Clock::time_point{};
@@ -201,7 +204,7 @@ void BM_ProgramPaging(benchmark::State& state) {
     }
     // The Esc that leaves the display was taken, so the keys before it were paging keys.
     const bool displayed = script.ended != Clock::time_point{};
-    if (status != 0 || script.next != script.length || !displayed) {
+    if (status != 0 || memory_keys_left(keys_from_memory) != 0 || !displayed) {
       state.SkipWithError("the session did not end at its last key");
       return;
     }

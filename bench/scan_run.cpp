@@ -29,6 +29,8 @@
 #include "data/data_file_writer.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
+#include "term/memory_frontend.h"
 
 namespace {
 
@@ -162,16 +164,17 @@ void open_as_the_program(const char* path) {
   open_data_file();
 }
 
-int no_key(void*) { return END_OF_KEYS; }
-void show_nothing(void*, const Pc&) {}
-void no_bell(void*) {}
+MemoryFrontend no_keys;   // the search never waits for a key
+
+void start_machine() {
+  start_memory_frontend(the_pc, no_keys);
+  reset_run();
+}
 
 SpeciesTable table;
 
 int scan(const char* path, SearchMode mode, const ElementList& elements, int16_t element_count) {
-  the_pc.frontend = Frontend{nullptr, no_key, show_nothing, no_bell};
-  reset_pc(the_pc);
-  reset_record_io();
+  start_machine();
   int16_t sort_key = 0;
   SearchResult result{};
   auto start = std::chrono::steady_clock::now();
@@ -200,9 +203,7 @@ double median(std::vector<double> values) {
 // The search for RN, then the removal scan over its list as list editing runs it (the
 // list in name order, one step of the data module per listed species), in turn.
 int removal(const char* path, int rounds) {
-  the_pc.frontend = Frontend{nullptr, no_key, show_nothing, no_bell};
-  reset_pc(the_pc);
-  reset_record_io();
+  start_machine();
   ElementList elements{};
   std::memcpy(elements.symbol[1], SPREAD_ELEMENT, SYMBOL_LENGTH);
   std::vector<double> search_seconds;

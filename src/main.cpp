@@ -14,6 +14,7 @@
 #include "dialogue/dialogue.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
 #include "term/frontends.h"
 
 namespace {
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
   } else {
     specx::start_headless_frontend(specx::the_pc, STDIN_FILENO, screens ? STDOUT_FILENO : -1);
   }
-  specx::reset_pc(specx::the_pc);
+  specx::reset_run();
   specx::set_program_arguments(file_name_count, file_names);
 
   int status = 0;

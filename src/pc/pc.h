@@ -46,7 +46,7 @@ struct Pc;
 // (blocking), shows the active page and cursor, and sounds the bell. `present` is
 // called whenever the PC is about to wait for a key, and at the end of the run.
 struct Frontend {
-  void* context = nullptr;
+  void* context = nullptr;   // the front end's own record, given to every call below
   int (*next_key)(void* context) = nullptr;         // 0..255, or END_OF_KEYS
   void (*present)(void* context, const Pc& pc) = nullptr;
   void (*bell)(void* context) = nullptr;

@@ -1,5 +1,6 @@
 // The front ends that connect the emulated PC to the real world: a terminal for
-// people (ncursesw) and a headless one for pipes and scripts.
+// people (ncursesw) and a headless one for pipes and scripts. (The one for runs inside
+// the process, keys from memory, is in memory_frontend.h.)
 #pragma once
 
 #include <cstdint>

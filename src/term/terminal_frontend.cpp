@@ -557,8 +557,8 @@ void show(const Pc& pc) {
 
 // ---- The PC's front end ----------------------------------------------------------------
 
-void terminal_present(void*, const Pc& pc) {
-  terminal.pc = &pc;
+void terminal_present(void* context, const Pc& pc) {
+  static_cast<TerminalFrontend*>(context)->pc = &pc;
   show(pc);
 }
 
@@ -604,10 +604,11 @@ int read_one_key(bool wait) {
   return input.byte;
 }
 
-int terminal_next_key(void*) {
-  if (terminal.pending_key >= 0) {
-    const int key = terminal.pending_key;
-    terminal.pending_key = -1;
+int terminal_next_key(void* context) {
+  TerminalFrontend& frontend = *static_cast<TerminalFrontend*>(context);
+  if (frontend.pending_key >= 0) {
+    const int key = frontend.pending_key;
+    frontend.pending_key = -1;
     return key;
   }
   for (;;) {
@@ -616,8 +617,9 @@ int terminal_next_key(void*) {
   }
 }
 
-bool terminal_key_waiting(void*) {
-  if (terminal.pending_key >= 0) return true;
+bool terminal_key_waiting(void* context) {
+  TerminalFrontend& frontend = *static_cast<TerminalFrontend*>(context);
+  if (frontend.pending_key >= 0) return true;
   // Take what is there without waiting; resizes and ignored input give no key, and
   // with nothing there the reader reports an error, which is no key either.
   timeout(0);
@@ -625,7 +627,7 @@ bool terminal_key_waiting(void*) {
   for (int attempt = 0; attempt < 16 && key == NO_KEY; ++attempt) key = read_one_key(false);
   timeout(-1);
   if (key < 0) return false;
-  terminal.pending_key = key;
+  frontend.pending_key = key;
   return true;
 }
 

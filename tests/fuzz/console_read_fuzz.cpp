@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
 #include "screen/screen.h"
 
 using namespace specx;
@@ -153,7 +154,7 @@ void check_rest_of_video_memory() {
   }
 }
 
-void run_reads(const uint8_t* data, size_t size, const fuzz::TypedKeys& typed) {
+void run_reads(const uint8_t* data, size_t size, const MemoryFrontend& typed) {
   size_t next = 0;        // the plain model's next key
   int16_t variable = 0;   // the integer reads' variable, kept across reads as a program does
   int operations_after_end = 0;
@@ -248,13 +249,9 @@ void run_reads(const uint8_t* data, size_t size, const fuzz::TypedKeys& typed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::TypedKeys typed;
-  typed.keys = data;
-  typed.size = size;
-  the_pc.frontend = fuzz::typing_frontend(typed);
-  reset_pc(the_pc);
-  reset_record_io();
-  text_screen = TextScreen{};
+  MemoryFrontend typed;
+  fuzz::start_typing(typed, data, size);
+  reset_run();
 
   run_reads(data, size, typed);
   check_rest_of_video_memory();

@@ -17,6 +17,7 @@
 #include "fuzz_support.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
 
 using namespace specx;
 using specx::fuzz::shown;
@@ -200,8 +201,7 @@ bool stops(Body body, Outcome expected, const char* operation) {
 }
 
 void start_run() {
-  reset_pc(the_pc);
-  reset_record_io();
+  reset_run();
   open_data_file();
 }
 
@@ -532,14 +532,12 @@ std::string with_filler(const uint8_t* data, size_t size) {
   return out;
 }
 
-int no_key(void*) { return END_OF_KEYS; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InScratchDirectory in_scratch;
-  the_pc.frontend = Frontend{};
-  the_pc.frontend.next_key = no_key;   // the reader never waits for a key
+  static MemoryFrontend no_keys;   // the reader never waits for a key
+  start_memory_frontend(the_pc, no_keys);
   check_file(data, size, true);
   if (size % 2 == 1) {
     const std::string moved = with_filler(data, size);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "term/memory_frontend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -53,39 +54,18 @@ inline std::string shown(const std::string& bytes) { return shown(bytes.data(), 
 
 // A front end that types the given bytes, one key each, and then reports the end of
 // the input. It counts bells and checks the cursor at every wait for a key.
-struct TypedKeys {
-  const uint8_t* keys = nullptr;
-  size_t size = 0;
-  size_t next = 0;
-  int ends_reported = 0;   // how often the end of the keys was reported
-  int bells = 0;
-};
-
-inline int typed_key(void* context) {
-  auto& typed = *static_cast<TypedKeys*>(context);
-  if (typed.next >= typed.size) {
-    ++typed.ends_reported;
-    return END_OF_KEYS;
-  }
-  return typed.keys[typed.next++];
-}
-
-inline void check_cursor_at_wait(void*, const Pc& pc) {
+inline void check_cursor_at_wait(MemoryFrontend&, const Pc& pc) {
   const int page = pc.active_page & 7;
   FUZZ_CHECK(pc.cursor_row[page] < SCREEN_ROWS && pc.cursor_column[page] < SCREEN_COLUMNS,
              "cursor at (" + std::to_string(pc.cursor_row[page]) + ", " +
                  std::to_string(pc.cursor_column[page]) + ") while waiting for a key");
 }
 
-inline void count_bell(void* context) { ++static_cast<TypedKeys*>(context)->bells; }
-
-inline Frontend typing_frontend(TypedKeys& typed) {
-  Frontend frontend;
-  frontend.context = &typed;
-  frontend.next_key = typed_key;
-  frontend.present = check_cursor_at_wait;
-  frontend.bell = count_bell;
-  return frontend;
+inline void start_typing(MemoryFrontend& typed, const uint8_t* keys, size_t size) {
+  typed = MemoryFrontend{};
+  set_memory_keys(typed, keys, size);
+  typed.observe = check_cursor_at_wait;
+  start_memory_frontend(the_pc, typed);
 }
 
 // A private directory for the files a target writes (the data file has a fixed name in

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every #include of the program's sources points down the layer order:
-#   pc  <  term, screen, recio  <  data  <  sort, export  <  dialogue  <  main.cpp
+#   pc  <  term, screen, recio  <  data  <  sort, export, run  <  dialogue  <  main.cpp
 # A folder may include the headers of its own layer and of lower layers only (the front
 # ends stop a run through the record I/O, their neighbour). The data tool sits on the
 # program's modules below the dialogue.
@@ -8,7 +8,7 @@
 set -euo pipefail
 root=$1
 
-declare -A rank=([pc]=0 [term]=1 [screen]=1 [recio]=1 [data]=2 [sort]=3 [export]=3
+declare -A rank=([pc]=0 [term]=1 [screen]=1 [recio]=1 [data]=2 [sort]=3 [export]=3 [run]=3
                  [dialogue]=4 [main]=5 [specx-dat]=4)
 
 layer_of() {  # the layer folder of a source file, relative to the root

@@ -26,5 +26,6 @@ plant src/pc/pc.h '#include "screen/screen.h"'
 plant src/data/data.h '#include "sort/sort.h"'
 plant src/screen/screen.cpp '  #  include "data/data.h"'
 plant src/sort/sort.cpp '#include "dialogue/dialogue.h"'
+plant src/run/run.cpp '#include "dialogue/dialogue.h"'
 plant tools/specx-dat/commands.cpp '#include "dialogue/dialogue.h"'
 echo "PASS: planted upward includes are found"

@@ -1,5 +1,6 @@
 // A machine with scripted keys, for the PC's own tests; independent of the program's
-// modules, so these tests exercise the PC alone.
+// modules (the memory front end only gives the keys), so these tests exercise the PC
+// alone.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,37 +11,21 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "term/memory_frontend.h"
 
 namespace specx::pc_testing {
-
-struct ScriptedKeys {
-  std::string keys;
-  size_t next = 0;
-  int presents = 0;
-  int bells = 0;
-};
-
-inline int scripted_next_key(void* context) {
-  auto& script = *static_cast<ScriptedKeys*>(context);
-  if (script.next >= script.keys.size()) return END_OF_KEYS;
-  return static_cast<unsigned char>(script.keys[script.next++]);
-}
-inline void scripted_present(void* context, const Pc&) {
-  ++static_cast<ScriptedKeys*>(context)->presents;
-}
-inline void scripted_bell(void* context) { ++static_cast<ScriptedKeys*>(context)->bells; }
 
 class PcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    the_pc.frontend = Frontend{&script, scripted_next_key, scripted_present, scripted_bell};
+    start_memory_frontend(the_pc, script);
     reset_pc(the_pc);
   }
   void TearDown() override { dos_close_all(the_pc); }
 
   void type(const std::string& keys) {
-    script.keys = keys;
-    script.next = 0;
+    typed = keys;
+    set_memory_keys(script, typed.data(), typed.size());
   }
 
   // The raw bytes of a row of the displayed page, trailing blanks removed.
@@ -74,7 +59,8 @@ class PcTest : public ::testing::Test {
     }
   }
 
-  ScriptedKeys script;
+  std::string typed;       // the keys `script` gives
+  MemoryFrontend script;
 };
 
 // A fresh directory that is the current directory while the test runs.

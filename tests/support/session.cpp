@@ -8,45 +8,47 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "recio/recio.h"
-#include "screen/screen.h"
+#include "run/run.h"
 #include "term/cp437.h"
+#include "term/memory_frontend.h"
 
 namespace specx::testing {
 namespace {
 
 struct Script {
   std::string keys;
-  size_t next = 0;
-  int bells = 0;
   std::vector<std::string> snapshots;
 };
 
 Script script;
+MemoryFrontend frontend;
 
-int scripted_key(void*) {
-  if (script.next >= script.keys.size()) return END_OF_KEYS;
-  return static_cast<unsigned char>(script.keys[script.next++]);
+void record_snapshot(MemoryFrontend&, const Pc&) { script.snapshots.push_back(screen_text()); }
+
+// The front end reads the script's keys where they lie, which moves as keys are added.
+void point_at_keys() {
+  frontend.keys = reinterpret_cast<const uint8_t*>(script.keys.data());
+  frontend.key_count = script.keys.size();
 }
-
-void record_snapshot(void*, const Pc&) { script.snapshots.push_back(screen_text()); }
-
-void count_bell(void*) { ++script.bells; }
 
 }  // namespace
 
 void start_session(const std::string& keys) {
   script = Script{};
   script.keys = keys;
-  the_pc.frontend = Frontend{nullptr, scripted_key, record_snapshot, count_bell};
-  reset_pc(the_pc);
-  reset_record_io();
-  text_screen = TextScreen{};
+  frontend = MemoryFrontend{};
+  point_at_keys();
+  frontend.observe = record_snapshot;
+  start_memory_frontend(the_pc, frontend);
+  reset_run();
 }
 
-void add_keys(const std::string& keys) { script.keys += keys; }
+void add_keys(const std::string& keys) {
+  script.keys += keys;
+  point_at_keys();
+}
 
-int keys_left() { return static_cast<int>(script.keys.size() - script.next); }
+int keys_left() { return static_cast<int>(memory_keys_left(frontend)); }
 
 std::string screen_row(int row) {
   const uint8_t* page = displayed_page(the_pc);
@@ -68,7 +70,7 @@ std::string screen_text() {
 
 int cursor_row() { return the_pc.cursor_row[the_pc.active_page & 7]; }
 int cursor_column() { return the_pc.cursor_column[the_pc.active_page & 7]; }
-int bell_count() { return script.bells; }
+int bell_count() { return frontend.bells; }
 const std::vector<std::string>& snapshots() { return script.snapshots; }
 
 int run_until_end(void (*body)()) {

@@ -11,10 +11,10 @@
 
 namespace specx::testing {
 
-// Resets the machine and the program's I/O state (console, units, screen module) and
-// feeds `keys` as key bytes ("\r" is Enter, "\x1b" Esc, "\0" a cursor key: pass the
-// length with std::string(..., n) or use the literal operator ""s). Once the keys run
-// out, the next wait for a key ends the run as the end of input does.
+// Starts a run (reset_run) on a memory front end that feeds `keys` as key bytes ("\r"
+// is Enter, "\x1b" Esc, "\0" a cursor key: pass the length with std::string(..., n) or
+// use the literal operator ""s). Once the keys run out, the next wait for a key ends
+// the run as the end of input does.
 void start_session(const std::string& keys = "");
 // Appends further keys to the script.
 void add_keys(const std::string& keys);

@@ -12,15 +12,18 @@
 
 #include "pc/pc.h"
 #include "recio/recio.h"
+#include "run/run.h"
 #include "specx-dat/species_csv.h"
 #include "specx-dat/temporary_files.h"
+#include "term/memory_frontend.h"
 
 namespace specx {
 namespace {
 
 constexpr size_t OUTPUT_FLUSH_BYTES = 1 << 20;
 
-int no_keys(void*) { return END_OF_KEYS; }
+// The tool's searches never wait for a key: a wait ends the run as the end of input does.
+MemoryFrontend no_keys;
 
 std::string system_error(const std::string& path) { return path + ": " + std::strerror(errno); }
 
@@ -52,10 +55,8 @@ bool flush_output(DataFileOutput& output) {
 }  // namespace
 
 void reset_machine() {
-  the_pc.frontend = Frontend{};
-  the_pc.frontend.next_key = no_keys;
-  reset_pc(the_pc);
-  reset_record_io();
+  start_memory_frontend(the_pc, no_keys);
+  reset_run();
 }
 
 std::string machine_failure_report() {

@@ -13,7 +13,7 @@
 
 namespace specx {
 
-// Puts the emulated PC and the record I/O into their start state, with no keys to give.
+// Starts a run (reset_run) on a front end with no keys to give.
 void reset_machine();
 
 // The reader's report kept by the emulated PC, on one line.

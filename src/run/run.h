@@ -1,0 +1,35 @@
+// What one run of the program holds, and the one reset that puts a run back at its
+// start. Each module keeps its own part of the run in its own file, as one record or a
+// few fixed arrays; this is the list of them all, from the bottom layer up:
+//
+//   pc        the_pc (video memory, the BIOS's mode, pages and cursors, the DOS handles,
+//             the texts that end the run), and the printer job of bios_print_byte
+//             (printer_clock.cpp): reset_pc, which keeps the front end
+//   term      the front ends' own records (headless_frontend.cpp, terminal_frontend.cpp,
+//             memory_frontend.h): set up by each start_..._frontend, not by the reset
+//   screen    text_screen: value-initialised
+//   recio     the units and their replacement files, the open in progress, the program's
+//             arguments, the counter that names temporary files, the in-place file image
+//             (units.cpp) and line_pending (console.cpp): reset_record_io, which keeps
+//             the arguments (the next blank name takes the first again) and the counter
+//   data      the data file reader (data_file.cpp): set up afresh by each open of the
+//             data file and each scan from its start; the search's overflow slot
+//             (element_search.cpp): written by each search before it is read
+//   sort      phase_ranks: filled by each sort before it is read
+//   dialogue  program_state: filled by run_program as the run goes; the dialogue's
+//             tests reset it themselves
+//
+// The handlers of the ending signals (ending_signals.cpp) belong to the process, not to
+// a run.
+//
+// reset_run is what the program starts from. It is the reset of the tests, the fuzz
+// targets, the benchmarks and the data tool, which start many runs in one process.
+#pragma once
+
+namespace specx {
+
+// Closes whatever the last run left open and puts the machine, the text screen and the
+// record I/O into their start state. The front end is kept.
+void reset_run();
+
+}  // namespace specx
