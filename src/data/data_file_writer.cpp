@@ -1,6 +1,8 @@
 // Writes species data files in canonical blocks, for the data tool and test fixtures.
 #include "data/data_file_writer.h"
 
+#include "data/data_file_reader.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -103,6 +105,39 @@ bool species_sound(const SpeciesRecord& species) {
     }
   }
   return true;
+}
+
+bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uint8_t* pairs) {
+  const int count = element_count;
+  if (!sound_name(reinterpret_cast<const char*>(header))) return false;
+  const int16_t table_code = data_file::int16_at(header + 29);
+  const float molecular_weight = data_file::float_at(header + 31);
+  const float heat_of_formation = data_file::float_at(header + 35);
+  if (table_code == 0 || !std::isfinite(molecular_weight) || !(molecular_weight > 0.0f) ||
+      !std::isfinite(heat_of_formation) || count < 1 || count > MAX_ELEMENTS) {
+    return false;
+  }
+  // Every pair's faults gathered without a branch: the compositions differ from one
+  // species to the next, and branches on them would fail to be predicted.
+  constexpr uint32_t EXPONENT = 0x7F800000u;
+  uint16_t symbols[MAX_ELEMENTS];
+  uint32_t faulty = 0;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
+    const unsigned first = pair[0];
+    const unsigned second = pair[1];
+    faulty |= static_cast<uint32_t>(first - 'A' > 25u);
+    faulty |= static_cast<uint32_t>(second - 'A' > 25u) & static_cast<uint32_t>(second != ' ');
+    const uint32_t moles = data_file::uint32_at(pair + SYMBOL_LENGTH);
+    faulty |= static_cast<uint32_t>((moles & EXPONENT) == EXPONENT);   // not finite
+    faulty |= static_cast<uint32_t>((moles << 1) == 0);                 // 0 or -0
+    const auto symbol = static_cast<uint16_t>(first | second << 8);
+    for (int earlier = 0; earlier < k; ++earlier) {
+      faulty |= static_cast<uint32_t>(symbols[earlier] == symbol);
+    }
+    symbols[k] = symbol;
+  }
+  return faulty == 0;
 }
 
 std::vector<std::string> species_faults(const SpeciesRecord& species) {

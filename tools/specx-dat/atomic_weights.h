@@ -12,5 +12,8 @@ double standard_atomic_weight(const char* symbol);
 // The molecular weight a composition gives, or below 0 when an element's weight is
 // unknown.
 double composition_weight(const char (*symbols)[2], const float* moles, int count);
+// The same for a second record's pairs where they lie (each a symbol and its moles as a
+// little-endian float).
+double composition_weight_of_pairs(const unsigned char* pairs, int count);
 
 }  // namespace specx

@@ -1,5 +1,6 @@
 #include "specx-dat/commands.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,25 @@ const char CHECK_HELP[] =
     "  -h, --help   this text\n";
 
 constexpr uint64_t LISTED_AT_MOST = 1000;
+
+// Whether name `first` sorts before `second` in byte order (29 bytes each): as memcmp,
+// eight bytes at a time, the last word overlapping the one before it.
+bool name_before(const char* first, const char* second) {
+  for (int at : {0, 8, 16, NAME_LENGTH - 8}) {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, first + at, 8);
+    std::memcpy(&b, second + at, 8);
+    if (a != b) {
+      if constexpr (std::endian::native == std::endian::little) {
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+      }
+      return a < b;
+    }
+  }
+  return false;
+}
 constexpr double WEIGHT_TOLERANCE = 0.01;
 
 std::string weight_text(double value) {
@@ -66,7 +86,50 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   TableCodesSeen codes;
   std::vector<uint64_t> code_first_position(65536, 0);
   char previous_name[NAME_LENGTH];
-  while (next_species(scan)) {
+  const auto molecular_weight_of = [](const SpeciesBytes& bytes) {
+    float weight;
+    const uint32_t bits = static_cast<uint32_t>(bytes.header[31]) |
+                          static_cast<uint32_t>(bytes.header[32]) << 8 |
+                          static_cast<uint32_t>(bytes.header[33]) << 16 |
+                          static_cast<uint32_t>(bytes.header[34]) << 24;
+    std::memcpy(&weight, &bits, sizeof weight);
+    return weight;
+  };
+  for (;;) {
+    // The usual species is checked where it lies: when it breaks no rule, stands after
+    // the previous name, weighs what its composition gives and has a new table code, no
+    // record is made. Anything else is taken into a record and checked below, which
+    // finds the same and says what is wrong.
+    SpeciesBytes bytes;
+    if (next_species_in_place(scan, bytes)) {
+      const auto* name = reinterpret_cast<const char*>(bytes.header);
+      if ((scan.position == 1 || name_before(previous_name, name)) &&
+          species_bytes_sound(bytes.header, bytes.element_count, bytes.pairs)) {
+        const double computed = composition_weight_of_pairs(bytes.pairs, bytes.element_count);
+        const float molecular_weight = molecular_weight_of(bytes);
+        const auto table_code =
+            static_cast<int16_t>(static_cast<uint16_t>(bytes.header[29] | bytes.header[30] << 8));
+        if (!(computed > 0.0 &&
+              std::fabs(molecular_weight - computed) > WEIGHT_TOLERANCE * computed)) {
+          if (codes.add(table_code)) {
+            code_first_position[static_cast<uint16_t>(table_code)] = scan.position;
+            std::memcpy(previous_name, name, NAME_LENGTH);
+            continue;
+          }
+          // A code used before, its only problem, once problems are no longer listed:
+          // only counted.
+          if (listed > LISTED_AT_MOST) {
+            ++problems;
+            ++listed;
+            std::memcpy(previous_name, name, NAME_LENGTH);
+            continue;
+          }
+        }
+      }
+      take_species_record(scan, bytes);
+    } else if (!next_species(scan)) {
+      break;
+    }
     const SpeciesRecord& one = scan.species;
     const uint64_t position = scan.position;
     // `text` is made only for a problem that is listed.
