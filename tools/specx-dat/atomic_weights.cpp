@@ -1,7 +1,5 @@
 #include "specx-dat/atomic_weights.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace specx {
@@ -57,6 +55,8 @@ const WeightTable TABLE;
 
 }  // namespace
 
+const double (&SYMBOL_WEIGHTS)[26][27] = TABLE.weight;
+
 double standard_atomic_weight(const char* symbol) {
   const int first = symbol[0] - 'A';
   const int second = symbol[1] == ' ' ? 0 : symbol[1] - 'A' + 1;
@@ -72,20 +72,6 @@ double composition_weight(const char (*symbols)[2], const float* moles, int coun
     total += weight * static_cast<double>(moles[k]);
   }
   return total;
-}
-
-double composition_weight_of_pairs(const unsigned char* pairs, int count) {
-  double total = 0.0;
-  bool unknown = false;
-  for (int k = 0; k < count; ++k) {
-    const unsigned char* pair = pairs + 6 * k;
-    const double weight = standard_atomic_weight(reinterpret_cast<const char*>(pair));
-    unknown = unknown || weight < 0.0;
-    const uint32_t bits = static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8 |
-                          static_cast<uint32_t>(pair[4]) << 16 | static_cast<uint32_t>(pair[5]) << 24;
-    total += weight * static_cast<double>(std::bit_cast<float>(bits));
-  }
-  return unknown ? -1.0 : total;
 }
 
 }  // namespace specx
