@@ -36,4 +36,5 @@ section "writes per key, terminal front end" bash "$here/writes.sh" "$build" 80
 section "memory" bash "$here/memory.sh" "$build"
 section "start-up" bash "$here/startup.sh" "$build" 20
 section "search and removal scan" bash "$here/scan.sh" "$build" "${SCAN_SIZE_GIB:-1}" 15
+section "check against the search" bash "$here/check.sh" "$build" "${SCAN_SIZE_GIB:-1}" 11
 exit "$status"

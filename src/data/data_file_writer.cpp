@@ -1,6 +1,8 @@
 // Writes species data files in canonical blocks, for the data tool and test fixtures.
 #include "data/data_file_writer.h"
 
+#include "data/data_file_reader.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -57,22 +59,16 @@ bool upper_case_symbol(const char* symbol) {
 
 // The usual case, without a message made: whether the species breaks no rule.
 // The name eight bytes at a time: bytes below 32 or 127 (a control byte), and whether
-// all are blanks.
+// all are blanks. The last word, bytes 21 to 28, overlaps the one before it, which
+// changes neither answer; each word is loaded straight from the name.
 bool sound_name(const char* name) {
   constexpr uint64_t ONES = 0x0101010101010101ull;
   constexpr uint64_t HIGHS = 0x8080808080808080ull;
-  // Three words, then bytes 24 to 27 and 28 (padded with blanks) straight from the name.
-  uint64_t words[4];
-  std::memcpy(&words[0], name, 8);
-  std::memcpy(&words[1], name + 8, 8);
-  std::memcpy(&words[2], name + 16, 8);
-  uint32_t tail;
-  std::memcpy(&tail, name + 24, 4);
-  words[3] = tail | static_cast<uint64_t>(static_cast<unsigned char>(name[28])) << 32 |
-             (ONES * ' ') << 40;
   uint64_t control = 0;
   uint64_t not_blank = 0;
-  for (uint64_t word : words) {
+  for (int at : {0, 8, 16, NAME_LENGTH - 8}) {
+    uint64_t word;
+    std::memcpy(&word, name + at, 8);
     control |= (word - ONES * 32) & ~word & HIGHS;           // a byte below 32
     const uint64_t del = word ^ (ONES * 127);
     control |= (del - ONES) & ~del & HIGHS;                  // a byte 127
@@ -99,6 +95,51 @@ bool species_sound(const SpeciesRecord& species) {
     for (int earlier = 0; earlier < k; ++earlier) {
       if (std::memcmp(species.symbols[earlier], species.symbols[k], SYMBOL_LENGTH) == 0) {
         return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uint8_t* pairs) {
+  const int count = element_count;
+  if (!sound_name(reinterpret_cast<const char*>(header))) return false;
+  const int16_t table_code = data_file::int16_at(header + 29);
+  const float molecular_weight = data_file::float_at(header + 31);
+  const float heat_of_formation = data_file::float_at(header + 35);
+  if (table_code == 0 || !std::isfinite(molecular_weight) || !(molecular_weight > 0.0f) ||
+      !std::isfinite(heat_of_formation) || count < 1 || count > MAX_ELEMENTS) {
+    return false;
+  }
+  // Every pair's faults gathered without a branch: the compositions differ from one
+  // species to the next, and branches on them would fail to be predicted.
+  // A symbol given twice is looked for by a bit of each symbol's letters in one word:
+  // only where two symbols share a bit are they compared.
+  constexpr uint32_t EXPONENT = 0x7F800000u;
+  uint32_t faulty = 0;
+  uint64_t letters_seen = 0;
+  bool shared = false;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
+    const unsigned first = pair[0];
+    const unsigned second = pair[1];
+    faulty |= static_cast<uint32_t>(first - 'A' > 25u);
+    faulty |= static_cast<uint32_t>(second - 'A' > 25u) & static_cast<uint32_t>(second != ' ');
+    const uint32_t moles = data_file::uint32_at(pair + SYMBOL_LENGTH);
+    faulty |= static_cast<uint32_t>((moles & EXPONENT) == EXPONENT);   // not finite
+    faulty |= static_cast<uint32_t>((moles << 1) == 0);                 // 0 or -0
+    const uint64_t bit = uint64_t{1} << ((first * 7 + second) & 63);
+    shared = shared || (letters_seen & bit) != 0;
+    letters_seen |= bit;
+  }
+  if (faulty != 0) return false;
+  if (shared) [[unlikely]] {
+    for (int k = 1; k < count; ++k) {
+      const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
+      for (int earlier = 0; earlier < k; ++earlier) {
+        if (std::memcmp(pairs + data_file::COMPOSITION_PAIR_BYTES * earlier, pair, SYMBOL_LENGTH) == 0) {
+          return false;
+        }
       }
     }
   }

@@ -49,6 +49,9 @@ std::string data_file_bytes(const std::vector<SpeciesRecord>& species);
 std::vector<std::string> species_faults(const SpeciesRecord& species);
 // The same question without the texts, for the usual case: true when there is no fault.
 bool species_sound(const SpeciesRecord& species);
+// species_sound for a species' records where they lie in a buffer: the first record's
+// data (name, code, weight, heat) and the second record's pairs (after m).
+bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uint8_t* pairs);
 
 // The table codes met so far in one file: a code must not stand twice.
 struct TableCodesSeen {

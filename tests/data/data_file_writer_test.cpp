@@ -1,4 +1,6 @@
 // The writer: canonical blocks and the byte layout of both records.
+#include <limits>
+
 #include "data_fixtures.h"
 
 namespace specx::testing {
@@ -83,6 +85,66 @@ TEST(DataFileWriter, AStreamReportsFailures) {
   for (int n = 0; n < 40000; ++n) all_written = write_species(full, one) && all_written;
   bool closed = close_data_file_stream(full);
   EXPECT_FALSE(all_written && closed);
+}
+
+}  // namespace
+}  // namespace specx::testing
+
+namespace specx::testing {
+namespace {
+
+// The rules' test on a species' bytes where they lie gives what the test on its record
+// gives, for every rule broken and for sound species.
+TEST(DataFileRules, TheTestOnBytesAgreesWithTheTestOnRecords) {
+  auto sound = [] { return make_species("AL2O3(CR)", 12, 101.96f, -1675.7f, {{"AL", 2.0f}, {"O", 3.0f}}); };
+  struct Case {
+    const char* what;
+    void (*change)(SpeciesRecord&);
+  } cases[] = {
+      {"sound", [](SpeciesRecord&) {}},
+      {"ten elements", [](SpeciesRecord& s) {
+         const char* symbols[] = {"H ", "O ", "C ", "N ", "CL", "F ", "S ", "AL", "SI", "XE"};
+         s.element_count = 10;
+         for (int k = 0; k < 10; ++k) {
+           std::memcpy(s.symbols[k], symbols[k], 2);
+           s.moles[k] = 1.0f;
+         }
+       }},
+      {"blank name", [](SpeciesRecord& s) { std::memset(s.name, ' ', NAME_LENGTH); }},
+      {"control byte last", [](SpeciesRecord& s) { s.name[28] = '\x07'; }},
+      {"byte 127", [](SpeciesRecord& s) { s.name[3] = '\x7F'; }},
+      {"code 0", [](SpeciesRecord& s) { s.table_code = 0; }},
+      {"weight 0", [](SpeciesRecord& s) { s.molecular_weight = 0.0f; }},
+      {"weight below 0", [](SpeciesRecord& s) { s.molecular_weight = -1.0f; }},
+      {"weight NaN", [](SpeciesRecord& s) { s.molecular_weight = std::numeric_limits<float>::quiet_NaN(); }},
+      {"heat infinite", [](SpeciesRecord& s) { s.heat_of_formation = -std::numeric_limits<float>::infinity(); }},
+      {"no elements", [](SpeciesRecord& s) { s.element_count = 0; }},
+      {"negative count", [](SpeciesRecord& s) { s.element_count = -1; }},
+      {"lower case", [](SpeciesRecord& s) { s.symbols[1][0] = 'o'; }},
+      {"digit second", [](SpeciesRecord& s) { s.symbols[0][1] = '2'; }},
+      {"blank first", [](SpeciesRecord& s) { std::memcpy(s.symbols[1], " O", 2); }},
+      {"given twice", [](SpeciesRecord& s) { std::memcpy(s.symbols[1], "AL", 2); }},
+      {"moles 0", [](SpeciesRecord& s) { s.moles[1] = 0.0f; }},
+      {"moles -0", [](SpeciesRecord& s) { s.moles[0] = -0.0f; }},
+      {"moles NaN", [](SpeciesRecord& s) { s.moles[1] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"moles infinite", [](SpeciesRecord& s) { s.moles[0] = std::numeric_limits<float>::infinity(); }},
+      {"moles tiny", [](SpeciesRecord& s) { s.moles[0] = 1e-45f; }},
+  };
+  int faulty = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpeciesRecord species = sound();
+    c.change(species);
+    std::string bytes;
+    append_species_entry(bytes, species);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint8_t* header = data + 1;
+    const uint8_t* composition = data + 1 + SPECIES_HEADER_BYTES + 2;
+    EXPECT_EQ(species_bytes_sound(header, species.element_count, composition + 2),
+              species_sound(species));
+    faulty += species_sound(species) ? 0 : 1;
+  }
+  EXPECT_EQ(faulty, static_cast<int>(std::size(cases)) - 3) << "all but three break a rule";
 }
 
 }  // namespace

@@ -156,6 +156,30 @@ TEST(Check, AWeightThatDisagreesWithItsCompositionIsAWarning) {
             }));
 }
 
+// Past the 1,000th listed problem every problem is still counted, whichever it is and
+// whatever else the species holds: here table codes repeat from species 301 on, species
+// 1500 also weighs more than its composition and species 1550 repeats the name before.
+TEST(Check, ProblemsPastTheListedOnesAreCountedEachOnce) {
+  ScratchDirectory scratch;
+  std::vector<SpeciesRecord> species;
+  for (int n = 1; n <= 1600; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%05d", n == 1550 ? 1549 : n);
+    species.push_back(make_species(name, static_cast<int16_t>(1 + (n - 1) % 300),
+                                   n == 1500 ? 20.0f : 18.015f, 0.0f, {{"H", 2}, {"O", 1}}));
+  }
+  write_file("MANY.DAT", data_file_bytes(species));
+  ToolRun run = run_tool({"check", "MANY.DAT"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 1002u);
+  EXPECT_EQ(lines[0], "species 301 \"S00301\" at byte 17101: table code 1 used before, by species 1");
+  EXPECT_EQ(lines[999],
+            "species 1300 \"S01300\" at byte 74044: table code 100 used before, by species 100");
+  EXPECT_EQ(lines[1000], "(further problems are counted, not listed)");
+  EXPECT_EQ(lines[1001], "MANY.DAT: 1301 problems, 1 warning in 1600 species read");
+}
+
 // Where the file breaks off: the program's search takes the end of the file inside a
 // first record as the end of its list; the check says where it is.
 TEST(Check, AndDumpReportWhereTheFileEndsInsideASpecies) {

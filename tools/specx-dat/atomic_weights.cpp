@@ -55,10 +55,12 @@ const WeightTable TABLE;
 
 }  // namespace
 
+const double (&SYMBOL_WEIGHTS)[26][27] = TABLE.weight;
+
 double standard_atomic_weight(const char* symbol) {
   const int first = symbol[0] - 'A';
   const int second = symbol[1] == ' ' ? 0 : symbol[1] - 'A' + 1;
-  if (first < 0 || first >= 26 || second < 0 || second > 26) return -1.0;
+  if (first < 0 || first >= 26 || second < 0 || second > 26) [[unlikely]] return -1.0;
   return TABLE.weight[first][second];
 }
 

@@ -2,6 +2,9 @@
 // checking a species' molecular weight against its composition.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 namespace specx {
 
 // The weight of the element whose data file symbol ("C ", "AL") is given; the
@@ -12,5 +15,25 @@ double standard_atomic_weight(const char* symbol);
 // The molecular weight a composition gives, or below 0 when an element's weight is
 // unknown.
 double composition_weight(const char (*symbols)[2], const float* moles, int count);
+// standard_atomic_weight by the symbol's two bytes: first letter 0..25, second 0 (blank)
+// or 1..26.
+extern const double (&SYMBOL_WEIGHTS)[26][27];
+
+// composition_weight for a second record's pairs where they lie (each a symbol and its
+// moles as a little-endian float), every symbol upper case and blank-padded.
+inline double composition_weight_of_pairs(const unsigned char* pairs, int count) {
+  double total = 0.0;
+  bool unknown = false;
+  for (int k = 0; k < count; ++k) {
+    const unsigned char* pair = pairs + 6 * k;
+    const int second = pair[1] == ' ' ? 0 : pair[1] - 'A' + 1;
+    const double weight = SYMBOL_WEIGHTS[pair[0] - 'A'][second];
+    unknown = unknown || weight < 0.0;
+    const uint32_t bits = static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8 |
+                          static_cast<uint32_t>(pair[4]) << 16 | static_cast<uint32_t>(pair[5]) << 24;
+    total += weight * static_cast<double>(std::bit_cast<float>(bits));
+  }
+  return unknown ? -1.0 : total;
+}
 
 }  // namespace specx

@@ -1,5 +1,6 @@
 #include "specx-dat/commands.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,48 @@ const char CHECK_HELP[] =
 
 constexpr uint64_t LISTED_AT_MOST = 1000;
 constexpr double WEIGHT_TOLERANCE = 0.01;
+
+// A name as four words of its bytes in memory order (0-7, 8-15, 16-23, then 24-28 and
+// three zeros), so that names compare a word at a time. The check keeps the previous
+// name so, stored and loaded whole: a load of part of an earlier, differently divided
+// store would wait for it.
+struct NameWords {
+  uint64_t word[4];
+};
+
+constexpr uint64_t LAST_WORD_BYTES = std::endian::native == std::endian::little
+                                         ? 0x000000FFFFFFFFFFull
+                                         : 0xFFFFFFFFFF000000ull;
+
+// From a name followed by at least 3 more readable bytes (a first record's data).
+NameWords words_of_record_name(const uint8_t* name) {
+  NameWords words;
+  std::memcpy(words.word, name, sizeof words.word);
+  words.word[3] &= LAST_WORD_BYTES;
+  return words;
+}
+
+NameWords words_of_name(const char* name) {
+  NameWords words{};
+  std::memcpy(words.word, name, NAME_LENGTH);
+  return words;
+}
+
+// Whether `first` sorts before `second` in byte order.
+bool name_before(const NameWords& first, const NameWords& second) {
+  for (int k = 0; k < 4; ++k) {
+    uint64_t a = first.word[k];
+    uint64_t b = second.word[k];
+    if (a != b) {
+      if constexpr (std::endian::native == std::endian::little) {
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+      }
+      return a < b;
+    }
+  }
+  return false;
+}
 
 std::string weight_text(double value) {
   char text[32];
@@ -65,8 +108,51 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   start_scan(scan, input.descriptor);
   TableCodesSeen codes;
   std::vector<uint64_t> code_first_position(65536, 0);
-  char previous_name[NAME_LENGTH];
-  while (next_species(scan)) {
+  NameWords previous{};   // the previous species' name
+  const auto molecular_weight_of = [](const SpeciesBytes& bytes) {
+    float weight;
+    const uint32_t bits = static_cast<uint32_t>(bytes.header[31]) |
+                          static_cast<uint32_t>(bytes.header[32]) << 8 |
+                          static_cast<uint32_t>(bytes.header[33]) << 16 |
+                          static_cast<uint32_t>(bytes.header[34]) << 24;
+    std::memcpy(&weight, &bits, sizeof weight);
+    return weight;
+  };
+  for (;;) {
+    // The usual species is checked where it lies: when it breaks no rule, stands after
+    // the previous name, weighs what its composition gives and has a new table code, no
+    // record is made. Anything else is taken into a record and checked below, which
+    // finds the same and says what is wrong.
+    SpeciesBytes bytes;
+    if (next_species_in_place(scan, bytes)) {
+      const NameWords name = words_of_record_name(bytes.header);
+      if ((scan.position == 1 || name_before(previous, name)) &&
+          species_bytes_sound(bytes.header, bytes.element_count, bytes.pairs)) {
+        const double computed = composition_weight_of_pairs(bytes.pairs, bytes.element_count);
+        const float molecular_weight = molecular_weight_of(bytes);
+        const auto table_code =
+            static_cast<int16_t>(static_cast<uint16_t>(bytes.header[29] | bytes.header[30] << 8));
+        if (!(computed > 0.0 &&
+              std::fabs(molecular_weight - computed) > WEIGHT_TOLERANCE * computed)) {
+          if (codes.add(table_code)) {
+            code_first_position[static_cast<uint16_t>(table_code)] = scan.position;
+            previous = name;
+            continue;
+          }
+          // A code used before, its only problem, once problems are no longer listed:
+          // only counted.
+          if (listed > LISTED_AT_MOST) {
+            ++problems;
+            ++listed;
+            previous = name;
+            continue;
+          }
+        }
+      }
+      take_species_record(scan, bytes);
+    } else if (!next_species(scan)) {
+      break;
+    }
     const SpeciesRecord& one = scan.species;
     const uint64_t position = scan.position;
     // `text` is made only for a problem that is listed.
@@ -77,6 +163,8 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
              "\" at byte " + std::to_string(scan.offset) + ": " + (warning ? "warning: " : "") +
              std::string(text()));
     };
+    char previous_name[NAME_LENGTH];
+    std::memcpy(previous_name, previous.word, NAME_LENGTH);
     if (position > 1) {
       // In name order a name used twice stands next to itself.
       const int order = std::memcmp(previous_name, one.name, NAME_LENGTH);
@@ -89,7 +177,7 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
         });
       }
     }
-    std::memcpy(previous_name, one.name, NAME_LENGTH);
+    previous = words_of_name(one.name);
     const bool sound = species_sound(one);
     if (!sound) {
       for (const std::string& fault : species_faults(one)) problem([&] { return fault; });

@@ -174,25 +174,37 @@ void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* 
 }
 
 // The usual species: both records single blocks, long enough, lying whole in the
-// buffer. Anything else is left to the record by record reading.
-bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
+// buffer; its bytes in the buffer and its length. 0 for anything else, which is left to
+// the record by record reading.
+size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& bytes) {
   const uint8_t* at = scan.buffer + scan.next;
   const size_t left = scan.length - scan.next;
+  if (left < 2) return 0;
   const int first = at[0];
   if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
       left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
-    return false;
+    return 0;
   }
   const uint8_t* second_at = at + first + 2;
   const int second = second_at[0];
   if (second < 2 || second > BLOCK_DATA_BYTES ||
       left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
-    return false;
+    return 0;
   }
   const int16_t count = int16_at(second_at + 1);
-  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return false;
-  fill_species(species, at + 1, second_at + 1, count);
-  scan.next += static_cast<size_t>(first + 2 + second + 2);
+  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return 0;
+  bytes.header = at + 1;
+  bytes.element_count = count;
+  bytes.pairs = second_at + 3;
+  return static_cast<size_t>(first + 2 + second + 2);
+}
+
+bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
+  SpeciesBytes bytes;
+  const size_t length = usual_species_in_buffer(scan, bytes);
+  if (length == 0) return false;
+  fill_species(species, bytes.header, bytes.pairs - 2, bytes.element_count);
+  scan.next += length;
   return true;
 }
 
@@ -225,6 +237,20 @@ void start_scan(DataFileScan& scan, int descriptor) {
   alignas(4096) static uint8_t buffer[SCAN_BUFFER_BYTES];
   scan.buffer = buffer;
   posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes) {
+  if (!scan.started) return false;
+  const size_t length = usual_species_in_buffer(scan, bytes);
+  if (length == 0) return false;
+  scan.position += 1;
+  scan.offset = here(scan);
+  scan.next += length;
+  return true;
+}
+
+void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes) {
+  fill_species(scan.species, bytes.header, bytes.pairs - 2, bytes.element_count);
 }
 
 bool next_species(DataFileScan& scan) {

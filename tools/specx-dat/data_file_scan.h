@@ -53,6 +53,20 @@ struct DataFileScan {
 void start_scan(DataFileScan& scan, int descriptor);
 // The next species into scan.species; false at the end of the file or at a fault.
 bool next_species(DataFileScan& scan);
+// A species where it lies in the scan's buffer: its first record's data, m, and its
+// pairs (after m). Valid until the scan reads on.
+struct SpeciesBytes {
+  const uint8_t* header;
+  int16_t element_count;
+  const uint8_t* pairs;
+};
+// The next species where it lies, when it is of the usual shape (both records single
+// blocks, whole in the buffer): true, with its position and offset set and the scan
+// past it, but scan.species not filled. Otherwise false, the scan unmoved: next_species
+// then reads it.
+bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes);
+// scan.species filled from a species next_species_in_place gave.
+void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes);
 // The end of the file as one line of text, for a report ("the file ends at byte 60 inside
 // species 3's first record"); empty for a sound end.
 std::string scan_end_text(const DataFileScan& scan);
