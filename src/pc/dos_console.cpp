@@ -3,18 +3,12 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 
 namespace specx {
 namespace {
 
 constexpr char INPUT_ENDED_REPORT[] = "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n";
-
-// A key for the line input, or END_OF_KEYS.
-int next_line_key(Pc& pc) {
-  if (pc.frontend.present != nullptr) pc.frontend.present(pc.frontend.context, pc);
-  if (pc.frontend.next_key == nullptr) return END_OF_KEYS;
-  return pc.frontend.next_key(pc.frontend.context);
-}
 
 // Erases the character left of the cursor. A line that wrapped onto the next row is
 // erased back across the row boundary, which the teletype's Backspace cannot do.
@@ -24,45 +18,56 @@ void erase_echoed_character(Pc& pc) {
   uint8_t column = 0;
   bios_read_cursor(pc, page, row, column);
   if (column > 0 || row == 0) {
-    bios_teletype(pc, 8);
-    bios_teletype(pc, ' ');
-    bios_teletype(pc, 8);
+    bios_teletype(pc, pc.active_page, 8);
+    bios_teletype(pc, pc.active_page, ' ');
+    bios_teletype(pc, pc.active_page, 8);
     return;
   }
   const uint8_t last_column = SCREEN_COLUMNS - 1;
   bios_set_cursor(pc, page, static_cast<uint8_t>(row - 1), last_column);
-  bios_teletype(pc, ' ');   // wraps the cursor back to where it was ...
+  bios_teletype(pc, pc.active_page, ' ');   // wraps the cursor back to where it was ...
   bios_set_cursor(pc, page, static_cast<uint8_t>(row - 1), last_column);   // ... so set it again
+}
+
+// Appends to an end text what still fits, keeping it ended by a NUL.
+void keep_end_text(char* text, int capacity, int& text_length, const char* bytes, int length) {
+  const int room = capacity - 1 - text_length;
+  const int kept = length < room ? length : room;
+  if (kept <= 0) return;
+  std::memcpy(text + text_length, bytes, static_cast<size_t>(kept));
+  text_length += kept;
+  text[text_length] = '\0';
 }
 
 }  // namespace
 
 void dos_write_stdout(Pc& pc, const char* bytes, int length) {
-  for (int i = 0; i < length; ++i) bios_teletype(pc, static_cast<uint8_t>(bytes[i]));
+  for (int i = 0; i < length; ++i) bios_teletype(pc, pc.active_page, static_cast<uint8_t>(bytes[i]));
 }
 
 void dos_write_stderr(Pc& pc, const char* bytes, int length) {
-  const int room = static_cast<int>(sizeof pc.end_stderr) - 1 - pc.end_stderr_length;
-  const int kept = length < room ? length : room;
-  if (kept <= 0) return;
-  std::memcpy(pc.end_stderr + pc.end_stderr_length, bytes, static_cast<size_t>(kept));
-  pc.end_stderr_length += kept;
-  pc.end_stderr[pc.end_stderr_length] = '\0';
+  keep_end_text(pc.end_stderr, static_cast<int>(sizeof pc.end_stderr), pc.end_stderr_length,
+                bytes, length);
+}
+
+void dos_keep_stdout_for_end(Pc& pc, const char* bytes, int length) {
+  keep_end_text(pc.end_stdout, static_cast<int>(sizeof pc.end_stdout), pc.end_stdout_length,
+                bytes, length);
 }
 
 DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length) {
   length = 0;
   if (pc.key_input_ended) dos_input_ended(pc);
   for (;;) {
-    const int key = next_line_key(pc);
+    const int key = present_and_wait_for_key(pc);
     if (key == END_OF_KEYS) {
       pc.key_input_ended = true;
       return DosLineStatus::EndOfFile;
     }
     const uint8_t byte = static_cast<uint8_t>(key);
     if (byte == KEY_ENTER) {
-      bios_teletype(pc, 13);
-      bios_teletype(pc, 10);
+      bios_teletype(pc, pc.active_page, 13);
+      bios_teletype(pc, pc.active_page, 10);
       return DosLineStatus::Ok;
     }
     if (byte == KEY_CTRL_Z || byte == KEY_CTRL_D) {
@@ -80,11 +85,11 @@ DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length) {
     const bool printable = byte >= 32 || byte == '\t';
     if (!printable) continue;   // other control bytes and the 0 of cursor keys
     if (length >= capacity) {
-      bios_teletype(pc, KEY_BELL);
+      bios_teletype(pc, pc.active_page, KEY_BELL);
       continue;
     }
     line[length++] = static_cast<char>(byte);
-    bios_teletype(pc, byte == '\t' ? ' ' : byte);
+    bios_teletype(pc, pc.active_page, byte == '\t' ? ' ' : byte);
   }
 }
 

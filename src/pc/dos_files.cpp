@@ -359,6 +359,22 @@ bool dos_is_regular_file(Pc& pc, int handle) {
   return fstat(entry.descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+int dos_host_descriptor(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return -1;
+  const DosHandle& entry = pc.handles[handle];
+  return entry.device == DosDevice::File ? entry.descriptor : -1;
+}
+
+DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  DosHandle& entry = pc.handles[handle];
+  entry.device = DosDevice::File;
+  entry.descriptor = descriptor;
+  entry.writable = true;
+  std::snprintf(entry.name, sizeof entry.name, "%s", name);
+  return DOS_OK;
+}
+
 bool dos_same_file(Pc& pc, int handle, const char* name) {
   if (!valid_handle(pc, handle) || name == nullptr) return false;
   const DosHandle& entry = pc.handles[handle];

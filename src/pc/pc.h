@@ -132,7 +132,7 @@ void bios_read_cursor(Pc& pc, uint8_t page, uint8_t& row, uint8_t& column);     
 void bios_set_cursor(Pc& pc, uint8_t page, uint8_t row, uint8_t column);            // 02h
 void bios_scroll_up(Pc& pc, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                     uint8_t bottom, uint8_t right);                                 // 06h
-void bios_teletype(Pc& pc, uint8_t byte);                                           // 0Eh
+void bios_teletype(Pc& pc, uint8_t page, uint8_t byte);                             // 0Eh
 
 // Adapter ports and the interrupt flag.
 uint8_t port_read(Pc& pc, uint16_t port);
@@ -149,6 +149,8 @@ bool bios_key_available(Pc& pc);                                                
 // DOS console.
 void dos_write_stdout(Pc& pc, const char* bytes, int length);   // through the teletype
 void dos_write_stderr(Pc& pc, const char* bytes, int length);   // kept for the end of the run
+// Text for standard output kept for the end of the run as well, as the stop message is.
+void dos_keep_stdout_for_end(Pc& pc, const char* bytes, int length);
 // Buffered line input with echo: typed characters are echoed, Backspace (8 or 127)
 // erases, Enter is echoed as CR LF and ends the line. Ctrl-Z or Ctrl-D at the start
 // of a line, and the end of the key input, give EndOfFile; a read after the end of the
@@ -176,6 +178,13 @@ bool dos_is_regular_file(Pc& pc, int handle);
 // True when both name the same file: the same device and inode.
 bool dos_same_file(Pc& pc, int handle, const char* name);
 bool dos_is_device_name(const char* name);
+// The host file descriptor behind a handle open on a file, or -1 (a device, no handle): for
+// the host's own file questions (a host service beside the DOS ones).
+int dos_host_descriptor(Pc& pc, int handle);
+// Points an open handle at the host file descriptor, which it takes over, writing under
+// `name`: the redirection of a handle to what the host opened (as DOS's forced duplicate,
+// 46h, points a handle at another's file).
+DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name);
 
 // A part of a regular file mapped read-only, for reading large files without copying
 // them (a host service beside the DOS ones). The mapping stays valid after the handle

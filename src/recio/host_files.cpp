@@ -22,11 +22,7 @@ constexpr char ACCESS_LIST_ATTRIBUTE[] = "system.posix_acl_access";
 // in place).
 constexpr int ACCESS_LIST_CAPACITY = 4 + 32 * 8;
 
-int descriptor_of(int handle) {
-  if (handle < 0 || handle >= DOS_MAX_HANDLES) return -1;
-  const DosHandle& entry = the_pc.handles[handle];
-  return entry.device == DosDevice::File ? entry.descriptor : -1;
-}
+int descriptor_of(int handle) { return dos_host_descriptor(the_pc, handle); }
 
 IoFailure failure_for_errno(int error) {
   switch (error) {

@@ -533,13 +533,7 @@ void stop_program() {
   if (line_pending) write_console(CR_LF, 2);
   const int length = static_cast<int>(sizeof STOP_TEXT - 1);
   write_console(STOP_TEXT, length);
-  const int room = static_cast<int>(sizeof the_pc.end_stdout) - 1 - the_pc.end_stdout_length;
-  const int kept = length < room ? length : room;
-  if (kept > 0) {
-    std::memcpy(the_pc.end_stdout + the_pc.end_stdout_length, STOP_TEXT, static_cast<size_t>(kept));
-    the_pc.end_stdout_length += kept;
-    the_pc.end_stdout[the_pc.end_stdout_length] = '\0';
-  }
+  dos_keep_stdout_for_end(the_pc, STOP_TEXT, length);
   close_all_units();
   throw ProgramEnd{0};
 }

@@ -27,7 +27,7 @@ void read_key(char& key) {
   uint8_t mode = 0;
   uint8_t page = 0;
   bios_get_video_state(the_pc, mode, page);
-  bios_teletype(the_pc, byte);
+  bios_teletype(the_pc, page, byte);
 }
 
 char upcase_char(char character) { return static_cast<char>(fold(static_cast<uint8_t>(character))); }
