@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     specx::start_headless_frontend(specx::the_pc, STDIN_FILENO, screens ? STDOUT_FILENO : -1);
   }
   specx::reset_pc(specx::the_pc);
+  specx::reset_record_io();
   specx::set_program_arguments(file_name_count, file_names);
 
   int status = 0;

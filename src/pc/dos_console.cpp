@@ -8,8 +8,6 @@
 namespace specx {
 namespace {
 
-constexpr char INPUT_ENDED_REPORT[] = "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n";
-
 // Erases the character left of the cursor. A line that wrapped onto the next row is
 // erased back across the row boundary, which the teletype's Backspace cannot do.
 void erase_echoed_character(Pc& pc) {
@@ -94,7 +92,7 @@ DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length) {
 }
 
 void dos_input_ended(Pc& pc) {
-  dos_write_stderr(pc, INPUT_ENDED_REPORT, static_cast<int>(sizeof INPUT_ENDED_REPORT - 1));
+  if (pc.input_ended_report != nullptr) pc.input_ended_report(pc);
   throw ProgramEnd{1};
 }
 

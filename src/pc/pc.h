@@ -102,6 +102,9 @@ struct Pc {
   // Set when the front end has reported END_OF_KEYS to a line read: nothing more can
   // come, so a further read ends the run instead of waiting for ever.
   bool key_input_ended = false;
+  // Called when a key is awaited after the key input has ended, before the run ends with
+  // status 1: the run-time library above writes its failure report there. Kept by reset_pc.
+  void (*input_ended_report)(Pc& pc) = nullptr;
   DosHandle handles[DOS_MAX_HANDLES];              // 0..2 are the standard streams
   // The texts that end the run, kept so that main can show them in the user's shell
   // once the terminal is restored.
@@ -233,8 +236,8 @@ struct ProgramEnd {
   int status;
 };
 
-// The key input has ended while the program waits for a key: ends the run with a
-// failure report on standard error and status 1.
+// The key input has ended while the program waits for a key: ends the run with status 1,
+// after the failure report of `input_ended_report`.
 [[noreturn]] void dos_input_ended(Pc& pc);
 
 }  // namespace specx

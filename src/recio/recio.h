@@ -192,7 +192,8 @@ void remove_unfinished_files();
 // opens with a blank name (blank arguments are passed over).
 void set_program_arguments(int count, char** arguments);
 
-// Closes every unit and forgets the console state: the state at program start.
+// Closes every unit and forgets the console state: the state at program start. Gives the
+// PC the console's failure report for a key awaited after the end of the key input.
 void reset_record_io();
 
 }  // namespace specx

@@ -25,6 +25,8 @@ namespace specx {
 
 namespace {
 
+void report_console_input_ended(Pc&);
+
 constexpr char CR_LF[] = "\r\n";
 constexpr char CONSOLE_NAME[] = "CON";
 constexpr char STOP_TEXT[] = "Stop - Program terminated.\r\n";
@@ -473,6 +475,7 @@ void remove_unfinished_files() {
 }
 
 void reset_record_io() {
+  the_pc.input_ended_report = report_console_input_ended;
   close_all_units();
   line_pending = false;
   next_argument = 0;
@@ -503,7 +506,10 @@ const char* failure_text(IoFailure failure) {
   return "operating system error";
 }
 
-void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
+namespace {
+
+// The failure report, kept for standard error at the end of the run.
+void write_failure_report(Statement statement, int16_t unit, IoFailure failure) {
   static constexpr const char* STATEMENT_TEXT[] = {": READ(", ": WRITE(", ": OPEN(", ": CLOSE(",
                                                    ": REWIND("};
   const char* name = statement == Statement::Open && unit == opening_unit
@@ -525,6 +531,17 @@ void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
   append(report, sizeof report, length, failure_text(failure));
   append(report, sizeof report, length, CR_LF);
   dos_write_stderr(the_pc, report, length);
+}
+
+// A key awaited after the end of the key input: the console read has met the end of file.
+void report_console_input_ended(Pc&) {
+  write_failure_report(Statement::Read, CONSOLE_UNIT, FAILURE_END_OF_FILE);
+}
+
+}  // namespace
+
+void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
+  write_failure_report(statement, unit, failure);
   close_all_units();
   throw ProgramEnd{1};
 }

@@ -34,6 +34,7 @@ class PcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     the_pc.frontend = Frontend{&script, scripted_next_key, scripted_present, scripted_bell};
+    the_pc.input_ended_report = nullptr;   // the PC alone: no run-time library above it
     reset_pc(the_pc);
   }
   void TearDown() override { dos_close_all(the_pc); }
