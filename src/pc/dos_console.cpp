@@ -16,14 +16,14 @@ void erase_echoed_character(Pc& pc) {
   uint8_t column = 0;
   bios_read_cursor(pc, page, row, column);
   if (column > 0 || row == 0) {
-    bios_teletype(pc, pc.active_page, 8);
-    bios_teletype(pc, pc.active_page, ' ');
-    bios_teletype(pc, pc.active_page, 8);
+    bios_teletype(pc, page, key::backspace);
+    bios_teletype(pc, page, ' ');
+    bios_teletype(pc, page, key::backspace);
     return;
   }
   const uint8_t last_column = SCREEN_COLUMNS - 1;
   bios_set_cursor(pc, page, static_cast<uint8_t>(row - 1), last_column);
-  bios_teletype(pc, pc.active_page, ' ');   // wraps the cursor back to where it was ...
+  bios_teletype(pc, page, ' ');   // wraps the cursor back to where it was ...
   bios_set_cursor(pc, page, static_cast<uint8_t>(row - 1), last_column);   // ... so set it again
 }
 
@@ -57,22 +57,22 @@ DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length) {
   length = 0;
   if (pc.key_input_ended) dos_input_ended(pc);
   for (;;) {
-    const int key = present_and_wait_for_key(pc);
-    if (key == END_OF_KEYS) {
+    const int next = present_and_wait_for_key(pc);
+    if (next == END_OF_KEYS) {
       pc.key_input_ended = true;
       return DosLineStatus::EndOfFile;
     }
-    const uint8_t byte = static_cast<uint8_t>(key);
-    if (byte == KEY_ENTER) {
-      bios_teletype(pc, pc.active_page, 13);
-      bios_teletype(pc, pc.active_page, 10);
+    const uint8_t byte = static_cast<uint8_t>(next);
+    if (byte == key::enter) {
+      bios_teletype(pc, pc.active_page, key::enter);
+      bios_teletype(pc, pc.active_page, key::line_feed);
       return DosLineStatus::Ok;
     }
-    if (byte == KEY_CTRL_Z || byte == KEY_CTRL_D) {
+    if (byte == key::ctrl_z || byte == key::ctrl_d) {
       if (length == 0) return DosLineStatus::EndOfFile;
       continue;   // only an end of file at the start of a line
     }
-    if (byte == KEY_BACKSPACE || byte == KEY_DELETE) {
+    if (byte == key::backspace || byte == key::del) {
       if (length > 0) {
         --length;
         erase_echoed_character(pc);
@@ -80,14 +80,14 @@ DosLineStatus dos_read_line(Pc& pc, char* line, int capacity, int& length) {
       continue;
     }
     // Printable characters, and Tab, which answers may hold; it echoes as a blank.
-    const bool printable = byte >= 32 || byte == '\t';
+    const bool printable = byte >= ' ' || byte == key::tab;
     if (!printable) continue;   // other control bytes and the 0 of cursor keys
     if (length >= capacity) {
-      bios_teletype(pc, pc.active_page, KEY_BELL);
+      bios_teletype(pc, pc.active_page, key::bell);
       continue;
     }
     line[length++] = static_cast<char>(byte);
-    bios_teletype(pc, pc.active_page, byte == '\t' ? ' ' : byte);
+    bios_teletype(pc, pc.active_page, byte == key::tab ? ' ' : byte);
   }
 }
 

@@ -18,9 +18,7 @@ constexpr int FIRST_FILE_HANDLE = 3;   // 0..2 are the standard streams
 
 bool same_letters(const char* name, const char* device, int length) {
   for (int i = 0; i < length; ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != device[i]) return false;
+    if (ascii_upper(name[i]) != device[i]) return false;
   }
   return true;
 }

@@ -27,15 +27,27 @@ constexpr uint16_t COLOUR_STATUS_PORT = 0x3DA;
 constexpr uint16_t COLOUR_MODE_PORT = 0x3D8;
 constexpr uint8_t RETRACE_BIT = 8;
 
-// Key bytes the program tests.
-constexpr uint8_t KEY_NONE = 0;        // cursor and function keys
-constexpr uint8_t KEY_BELL = 7;
-constexpr uint8_t KEY_BACKSPACE = 8;
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t KEY_CTRL_D = 4;
-constexpr uint8_t KEY_CTRL_Z = 26;
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_DELETE = 127;    // what most terminals send for Backspace
+// The key bytes and control bytes the PC and the program test; in a namespace of their
+// own, as the terminal library's macros take the KEY_ names.
+namespace key {
+constexpr uint8_t none = 0;         // cursor and function keys
+constexpr uint8_t ctrl_c = 3;
+constexpr uint8_t ctrl_d = 4;
+constexpr uint8_t bell = 7;
+constexpr uint8_t backspace = 8;
+constexpr uint8_t tab = 9;
+constexpr uint8_t line_feed = 10;
+constexpr uint8_t enter = 13;       // the carriage return
+constexpr uint8_t ctrl_z = 26;
+constexpr uint8_t esc = 27;
+constexpr uint8_t del = 127;        // what most terminals send for Backspace
+}  // namespace key
+
+// The letters a to z in upper case; every other byte stays, the accented letters of code
+// page 437 among them.
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // What the front end gives back instead of a key when its input has ended.
 constexpr int END_OF_KEYS = -1;

@@ -30,9 +30,9 @@ void cpu_disable_interrupts(Pc& pc) { pc.interrupts_enabled = false; }
 void cpu_enable_interrupts(Pc& pc) { pc.interrupts_enabled = true; }
 
 uint8_t bios_read_key(Pc& pc) {
-  const int key = present_and_wait_for_key(pc);
-  if (key == END_OF_KEYS) dos_input_ended(pc);
-  return static_cast<uint8_t>(key);
+  const int next = present_and_wait_for_key(pc);
+  if (next == END_OF_KEYS) dos_input_ended(pc);
+  return static_cast<uint8_t>(next);
 }
 
 bool bios_key_available(Pc& pc) {

@@ -74,7 +74,7 @@ void bios_scroll_up(Pc& pc, uint8_t lines, uint8_t attribute, uint8_t top, uint8
 }
 
 void bios_teletype(Pc& pc, uint8_t page_number, uint8_t byte) {
-  if (byte == KEY_BELL) {
+  if (byte == key::bell) {
     if (pc.frontend.bell != nullptr) pc.frontend.bell(pc.frontend.context);
     return;
   }
@@ -85,13 +85,13 @@ void bios_teletype(Pc& pc, uint8_t page_number, uint8_t byte) {
   if (row > LAST_ROW) row = LAST_ROW;
   if (column > LAST_COLUMN) column = LAST_COLUMN;
   switch (byte) {
-    case 8:
+    case key::backspace:
       if (column > 0) --column;
       return;
-    case 10:
+    case key::line_feed:
       if (++row > LAST_ROW) scroll_for_teletype(pc, page_number, row);
       return;
-    case 13:
+    case key::enter:   // the carriage return
       column = 0;
       return;
     default:

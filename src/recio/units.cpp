@@ -105,11 +105,10 @@ void forget_unit(Unit& unit) {
   unit.replacement[0] = '\0';
 }
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool same_name_any_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
+    if (ascii_upper(*a) != ascii_upper(*b)) return false;
   }
   return *a == *b;
 }

@@ -66,7 +66,7 @@ bool headless_key_waiting(void* context) {
   for (;;) {
     if (frontend.next < frontend.buffered) {
       const uint8_t byte = static_cast<uint8_t>(frontend.buffer[frontend.next]);
-      if (byte != '\n' || !frontend.line_ends.after_carriage_return) return true;
+      if (byte != key::line_feed || !frontend.line_ends.after_carriage_return) return true;
       frontend.line_ends.after_carriage_return = false;
       ++frontend.next;
       continue;
@@ -129,9 +129,9 @@ void wait_for_output(int descriptor) {
 
 int headless_key_for_byte(LineEndState& state, uint8_t byte) {
   const bool after_carriage_return = state.after_carriage_return;
-  state.after_carriage_return = byte == '\r';
-  if (byte == '\r') return 13;
-  if (byte == '\n') return after_carriage_return ? -1 : 13;
+  state.after_carriage_return = byte == key::enter;
+  if (byte == key::enter) return key::enter;
+  if (byte == key::line_feed) return after_carriage_return ? -1 : key::enter;
   return byte;
 }
 
