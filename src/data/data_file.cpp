@@ -22,14 +22,6 @@ using namespace data_file;
 
 namespace {
 
-IoFailure failure_of(DosError error) {
-  switch (error) {
-    case DOS_DISK_FULL: return FAILURE_DISK_FULL;
-    case DOS_ACCESS_DENIED: return FAILURE_ACCESS_DENIED;
-    default: return FAILURE_SYSTEM_ERROR;
-  }
-}
-
 // Forgets the piece; the next read starts a scan at the file's position.
 void drop_buffer() {
   reader.piece = reader.buffer;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "pc/pc.h"
+
 namespace specx {
 
 // ---- Layouts -------------------------------------------------------------------
@@ -119,6 +121,10 @@ enum IoFailure : int16_t {
 };
 
 enum class Statement : uint8_t { Read, Write, Open, Close, Rewind };
+
+// The failure a DOS error stands for in the reports; `name`, when given, is the file
+// whose open failed (a directory is then named as such).
+IoFailure failure_of(DosError error, const char* name = nullptr);
 
 // Writes the report to standard error ("run-time error F6501: READ(SPECX.DAT)" and
 // the cause's text), closes the open files and ends the run with status 1.

@@ -133,26 +133,6 @@ void append(char* buffer, int capacity, int& length, const char* text) {
   buffer[length] = '\0';
 }
 
-IoFailure failure_of(DosError error, const char* name) {
-  switch (error) {
-    case DOS_FILE_NOT_FOUND:
-    case DOS_PATH_NOT_FOUND:
-      return FAILURE_PATH_NOT_FOUND;
-    case DOS_ACCESS_DENIED:
-      return name != nullptr && names_directory(name) ? FAILURE_IS_DIRECTORY
-                                                      : FAILURE_ACCESS_DENIED;
-    case DOS_TOO_MANY_FILES:
-      return FAILURE_TOO_MANY_FILES;
-    case DOS_DISK_FULL:
-      return FAILURE_DISK_FULL;
-    case DOS_NO_PRINTER:
-      return FAILURE_NO_PRINTER;
-    case DOS_NO_READER:
-      return FAILURE_NO_READER;
-    default:
-      return FAILURE_SYSTEM_ERROR;
-  }
-}
 
 [[noreturn]] void fail_open(int16_t unit, IoFailure failure) {
   stop_on_io_failure(Statement::Open, unit, failure);
@@ -470,6 +450,27 @@ void remove_unfinished_files() {
     if (unit.number == NO_UNIT) continue;
     if (unit.temporary_pending) unlink_from_signal(unit.replacement);
     if (unit.delete_at_stop) unlink_from_signal(unit.name);
+  }
+}
+
+IoFailure failure_of(DosError error, const char* name) {
+  switch (error) {
+    case DOS_FILE_NOT_FOUND:
+    case DOS_PATH_NOT_FOUND:
+      return FAILURE_PATH_NOT_FOUND;
+    case DOS_ACCESS_DENIED:
+      return name != nullptr && names_directory(name) ? FAILURE_IS_DIRECTORY
+                                                      : FAILURE_ACCESS_DENIED;
+    case DOS_TOO_MANY_FILES:
+      return FAILURE_TOO_MANY_FILES;
+    case DOS_DISK_FULL:
+      return FAILURE_DISK_FULL;
+    case DOS_NO_PRINTER:
+      return FAILURE_NO_PRINTER;
+    case DOS_NO_READER:
+      return FAILURE_NO_READER;
+    default:
+      return FAILURE_SYSTEM_ERROR;
   }
 }
 
