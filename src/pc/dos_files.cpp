@@ -258,22 +258,29 @@ DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
     default:
       break;
   }
-  int written = 0;
-  while (written < length) {
-    const ssize_t count =
-        write(entry.descriptor, bytes + written, static_cast<size_t>(length - written));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_until_writable(pc, entry.descriptor);
-        continue;
+  const int error = host_write_all(entry.descriptor, bytes, static_cast<size_t>(length), &pc);
+  return error == 0 ? DOS_OK : error_for_errno(error, nullptr);
+}
+
+int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc) {
+  while (length > 0) {
+    const ssize_t written = write(descriptor, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (keys_pc != nullptr) {
+        wait_until_writable(*keys_pc, descriptor);
+      } else {
+        pollfd ready = {descriptor, POLLOUT, 0};
+        poll(&ready, 1, -1);   // an interruption only makes the write try again
       }
-      return error_for_errno(errno, nullptr);
+      continue;
     }
-    if (count == 0) return DOS_DISK_FULL;
-    written += static_cast<int>(count);
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    length -= static_cast<size_t>(written);
   }
-  return DOS_OK;
+  return 0;
 }
 
 DosError dos_seek(Pc& pc, int handle, int64_t offset) {

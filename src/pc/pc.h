@@ -217,6 +217,13 @@ struct DosMapping {
 DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMapping& mapping);
 void dos_unmap_file(DosMapping& mapping);
 
+// Writes all `length` bytes to a host file descriptor (a host service beside the DOS
+// ones), again after an interruption and, where the descriptor would block (made
+// non-blocking by another program), once it takes more; while waiting, the keys of
+// `keys_pc` are taken when one is given (see dos_write). 0, or the errno of the write that
+// failed (ENOSPC for a write that took nothing). Async-signal-safe without `keys_pc`.
+int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc = nullptr);
+
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
 void dos_close_all(Pc& pc);

@@ -78,28 +78,12 @@ bool headless_key_waiting(void* context) {
   }
 }
 
-// 0, or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, int length) {
-  while (length > 0) {
-    const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_for_output(descriptor);
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    length -= static_cast<int>(written);
-  }
-  return 0;
-}
-
 void headless_present(void* context, const Pc& pc) {
   auto& frontend = *static_cast<HeadlessFrontend*>(context);
   if (frontend.screens < 0 || frontend.screens_error != 0) return;
   const int length = render_screen_text(pc, true, frontend.screen_text);
-  frontend.screens_error = write_all(frontend.screens, frontend.screen_text, length);
+  frontend.screens_error =
+      host_write_all(frontend.screens, frontend.screen_text, static_cast<size_t>(length));
 }
 
 void headless_bell(void*) {}
@@ -119,12 +103,6 @@ bool wait_for_input(int descriptor) {
     if (errno != EINTR) return false;
   }
   return (ready.revents & POLLIN) != 0;
-}
-
-void wait_for_output(int descriptor) {
-  pollfd ready = {descriptor, POLLOUT, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
 }
 
 int headless_key_for_byte(LineEndState& state, uint8_t byte) {
