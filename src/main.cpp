@@ -81,8 +81,9 @@ void fill_closed_standard_streams() {
 void report_output_failure(int error) {
   char report[128];
   const specx::IoFailure failure = specx::output_failure(error);
-  const int length = std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
-                                   6000 + static_cast<int>(failure), specx::failure_text(failure));
+  const int length =
+      std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
+                    6000 + static_cast<int>(failure), specx::failure_text(failure));
   specx::host_write_all(STDERR_FILENO, report, static_cast<size_t>(length));
 }
 

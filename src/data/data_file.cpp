@@ -160,7 +160,8 @@ bool finish_record() {
     while (reader.block_left > 0) {
       if (reader.next == reader.length && !refill()) return false;
       int chunk = reader.block_left;
-      if (chunk > reader.length - reader.next) chunk = static_cast<int>(reader.length - reader.next);
+      const auto left = reader.length - reader.next;
+      if (chunk > left) chunk = static_cast<int>(left);
       reader.next += chunk;
       reader.block_left -= chunk;
     }

@@ -40,7 +40,9 @@ void keep_end_text(char* text, int capacity, int& text_length, const char* bytes
 }  // namespace
 
 void dos_write_stdout(Pc& pc, const char* bytes, int length) {
-  for (int i = 0; i < length; ++i) bios_teletype(pc, pc.active_page, static_cast<uint8_t>(bytes[i]));
+  for (int i = 0; i < length; ++i) {
+    bios_teletype(pc, pc.active_page, static_cast<uint8_t>(bytes[i]));
+  }
 }
 
 void dos_write_stderr(Pc& pc, const char* bytes, int length) {

@@ -90,7 +90,8 @@ bool copy_permissions(int from_handle, int to_handle) {
     return false;
   }
   // The group first: a change of group may clear the set-group-ID bit.
-  if (new_status.st_gid != status.st_gid && fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
+  if (new_status.st_gid != status.st_gid &&
+      fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
     return false;
   }
   if (fchmod(to, status.st_mode & 07777) != 0) return false;

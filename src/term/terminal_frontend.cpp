@@ -362,7 +362,8 @@ void move_to(const uint8_t* page, int row, int column) {
   Rise rise = Rise::None;
   Step step = Step::None;
   if (drawn.column != AFTER_LAST_COLUMN) {
-    const int cost = rise_cost(drawn.row, row, rise) + row_step_cost(page, row, drawn.column, column, step);
+    const int cost =
+        rise_cost(drawn.row, row, rise) + row_step_cost(page, row, drawn.column, column, step);
     if (cost < best) {
       way = Way::RiseThenStep;
       best = cost;
@@ -426,7 +427,8 @@ void mirror_cell(int row, int column, uint8_t byte) {
     mvwadd_wch(stdscr, row, column, &cell);
     mvwadd_wch(curscr, row, column, &cell);
   } else {
-    const chtype character = static_cast<chtype>(static_cast<unsigned char>(cp437_ascii_fallback(byte)));
+    const unsigned char fallback = static_cast<unsigned char>(cp437_ascii_fallback(byte));
+    const chtype character = static_cast<chtype>(fallback);
     mvwaddch(stdscr, row, column, character);
     mvwaddch(curscr, row, column, character);
   }
