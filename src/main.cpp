@@ -65,23 +65,6 @@ constexpr char USAGE[] =
     "  128+n signal n (129 SIGHUP, 130 Ctrl-C or SIGINT, 143 SIGTERM, ...); a\n"
     "        temporary or unfinished export file is removed first\n";
 
-// 0, or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, int length) {
-  while (length > 0) {
-    const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      specx::wait_for_output(descriptor);
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    length -= static_cast<int>(written);
-  }
-  return 0;
-}
-
 // A standard stream that the caller closed is opened on /dev/null, so that no file the
 // program opens takes its number (the data file would receive the screens).
 void fill_closed_standard_streams() {
@@ -99,13 +82,14 @@ void fill_closed_standard_streams() {
 void report_output_failure(int error) {
   char report[128];
   const specx::IoFailure failure = specx::output_failure(error);
-  const int length = std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
-                                   6000 + static_cast<int>(failure), specx::failure_text(failure));
-  write_all(STDERR_FILENO, report, length);
+  const int length =
+      std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
+                    6000 + static_cast<int>(failure), specx::failure_text(failure));
+  specx::host_write_all(STDERR_FILENO, report, static_cast<size_t>(length));
 }
 
 void write_text(int descriptor, const char* text) {
-  write_all(descriptor, text, static_cast<int>(std::strlen(text)));
+  specx::host_write_all(descriptor, text, std::strlen(text));
 }
 
 }  // namespace
@@ -185,10 +169,11 @@ int main(int argc, char** argv) {
 
   // A run whose screens or end text standard output refused has failed: it says so.
   int output_error = screens ? specx::headless_screens_error() : 0;
-  const int end_error =
-      write_all(STDOUT_FILENO, specx::the_pc.end_stdout, specx::the_pc.end_stdout_length);
+  const specx::Pc& pc = specx::the_pc;
+  const int end_error = specx::host_write_all(STDOUT_FILENO, pc.end_stdout,
+                                              static_cast<size_t>(pc.end_stdout_length));
   if (output_error == 0) output_error = end_error;
-  write_all(STDERR_FILENO, specx::the_pc.end_stderr, specx::the_pc.end_stderr_length);
+  specx::host_write_all(STDERR_FILENO, pc.end_stderr, static_cast<size_t>(pc.end_stderr_length));
   if (output_error != 0 && status == 0) {
     report_output_failure(output_error);
     status = 1;

@@ -69,7 +69,15 @@ constexpr uint8_t HEADER_BYTE = 0x4B;
 constexpr uint8_t END_MARK = 0x82;
 constexpr uint8_t CONTINUED_BLOCK = 0x81;
 constexpr int BLOCK_DATA_BYTES = 128;
+// A species' first record: the name, then the table code (int16), the molecular weight
+// and the heat of formation (float), little-endian. Its second: the element count m
+// (int16), then m pairs of a symbol and its moles (float).
 constexpr int SPECIES_HEADER_BYTES = 39;
+constexpr int TABLE_CODE_OFFSET = NAME_LENGTH;                     // 29
+constexpr int MOLECULAR_WEIGHT_OFFSET = TABLE_CODE_OFFSET + 2;     // 31
+constexpr int HEAT_OF_FORMATION_OFFSET = MOLECULAR_WEIGHT_OFFSET + 4;   // 35
+static_assert(HEAT_OF_FORMATION_OFFSET + 4 == SPECIES_HEADER_BYTES);
+constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
 constexpr int DATA_READ_BUFFER_BYTES = 1 << 18;   // 256 KiB a read
 
 void open_data_file();

@@ -22,14 +22,6 @@ using namespace data_file;
 
 namespace {
 
-IoFailure failure_of(DosError error) {
-  switch (error) {
-    case DOS_DISK_FULL: return FAILURE_DISK_FULL;
-    case DOS_ACCESS_DENIED: return FAILURE_ACCESS_DENIED;
-    default: return FAILURE_SYSTEM_ERROR;
-  }
-}
-
 // Forgets the piece; the next read starts a scan at the file's position.
 void drop_buffer() {
   reader.piece = reader.buffer;
@@ -168,7 +160,8 @@ bool finish_record() {
     while (reader.block_left > 0) {
       if (reader.next == reader.length && !refill()) return false;
       int chunk = reader.block_left;
-      if (chunk > reader.length - reader.next) chunk = static_cast<int>(reader.length - reader.next);
+      const auto left = reader.length - reader.next;
+      if (chunk > left) chunk = static_cast<int>(left);
       reader.next += chunk;
       reader.block_left -= chunk;
     }

@@ -15,7 +15,7 @@ namespace specx::data_file {
 
 static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
 
-constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
+using specx::COMPOSITION_PAIR_BYTES;   // data.h's, under the reader's name as well
 constexpr int COMPOSITION_MAX_BYTES = 2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS;
 
 // Bytes after a piece that a read never fills: the search compares all ten pair places
@@ -147,9 +147,9 @@ inline IoStatus read_header(Cursor& cursor, char* name, int16_t& table_code,
     if (!read) return IO_END;
     data = record;
   }
-  table_code = int16_at(data + 29);
-  molecular_weight = float_at(data + 31);
-  heat_of_formation = float_at(data + 35);
+  table_code = int16_at(data + TABLE_CODE_OFFSET);
+  molecular_weight = float_at(data + MOLECULAR_WEIGHT_OFFSET);
+  heat_of_formation = float_at(data + HEAT_OF_FORMATION_OFFSET);
   std::memcpy(name, data, NAME_LENGTH);
   return IO_OK;
 }

@@ -14,7 +14,6 @@ namespace specx {
 namespace {
 
 constexpr size_t STREAM_FLUSH_BYTES = 1 << 20;
-constexpr size_t COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
 
 void put_int16(char* at, int16_t value) {
   uint16_t bits = static_cast<uint16_t>(value);
@@ -249,9 +248,9 @@ void append_framed_record(std::string& out, const void* data, size_t length) {
 void append_species_entry(std::string& out, const SpeciesRecord& species) {
   char header[SPECIES_HEADER_BYTES];
   std::memcpy(header, species.name, NAME_LENGTH);
-  put_int16(header + 29, species.table_code);
-  put_float(header + 31, species.molecular_weight);
-  put_float(header + 35, species.heat_of_formation);
+  put_int16(header + TABLE_CODE_OFFSET, species.table_code);
+  put_float(header + MOLECULAR_WEIGHT_OFFSET, species.molecular_weight);
+  put_float(header + HEAT_OF_FORMATION_OFFSET, species.heat_of_formation);
   append_framed_record(out, header, sizeof header);
 
   // m as given (a fixture may state a count the pairs do not back), then the pairs the

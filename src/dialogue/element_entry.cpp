@@ -51,7 +51,7 @@ bool enter_element_list(ProgramState& state) {
     show_element_list(state.elements, state.element_count);
     read_key(state.answer_key);
     clear_screen();
-    if (state.answer_key == static_cast<char>(KEY_ENTER)) return true;
+    if (state.answer_key == static_cast<char>(key::enter)) return true;
     // Any other key rejects the list: every symbol is asked for anew.
   }
 }

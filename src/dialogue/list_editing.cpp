@@ -127,7 +127,7 @@ void remove_species_with_elements(ProgramState& state) {
     read_element_symbols(state.removal_list, state.removal_count);
     show_element_list(state.removal_list, state.removal_count);
     read_key(state.answer_key);
-    if (state.answer_key == static_cast<char>(KEY_ENTER)) break;
+    if (state.answer_key == static_cast<char>(key::enter)) break;
     clear_screen();
   }
 

@@ -66,7 +66,7 @@ constexpr const char* SORTING_OPTIONS[] = {
     "ESC: RETURN TO MAIN MENU<",
 };
 
-constexpr char ESC = static_cast<char>(KEY_ESC);
+constexpr char ESC = static_cast<char>(key::esc);
 
 void put_options(const char* const* options, size_t option_count) {
   for (size_t option = 0; option < option_count; ++option) {

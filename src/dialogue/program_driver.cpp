@@ -104,7 +104,7 @@ void quit_or_restart(ProgramState& state) {
   put_empty_lines(4);
   put_indented(INDENT_11, QUIT_QUESTION);
   read_key(state.answer_key);
-  if (state.answer_key == static_cast<char>(KEY_ESC)) stop_program();
+  if (state.answer_key == static_cast<char>(key::esc)) stop_program();
   rewind_data_file();
 }
 

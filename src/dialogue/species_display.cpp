@@ -91,22 +91,22 @@ void display_species(const SpeciesTable& table, int16_t species_count, int16_t c
 
     bool next_page = false;
     while (!next_page) {
-      char key = 0;
-      read_key(key);
-      key = upcase_char(key);
+      char pressed = 0;
+      read_key(pressed);
+      pressed = upcase_char(pressed);
       next_page = true;
-      if (key == 'P') {
+      if (pressed == 'P') {
         page_start = static_cast<int16_t>(page_start - 2 * PAGE_ROWS);
         if (page_start < 0) page_start = 0;
-      } else if (key == 'N' || key == static_cast<char>(KEY_ENTER)) {
+      } else if (pressed == 'N' || pressed == static_cast<char>(key::enter)) {
         // Already at the end of the list: show the same page again.
         if (species_count <= page_start) page_start = static_cast<int16_t>(page_start - PAGE_ROWS);
-      } else if (key == 'T') {
+      } else if (pressed == 'T') {
         page_start = 0;
-      } else if (key == 'B') {
+      } else if (pressed == 'B') {
         page_start = static_cast<int16_t>(species_count - PAGE_ROWS);
         if (page_start < 0) page_start = 0;
-      } else if (key == static_cast<char>(KEY_ESC)) {
+      } else if (pressed == static_cast<char>(key::esc)) {
         return;
       } else {
         clear_line();

@@ -18,9 +18,7 @@ constexpr int FIRST_FILE_HANDLE = 3;   // 0..2 are the standard streams
 
 bool same_letters(const char* name, const char* device, int length) {
   for (int i = 0; i < length; ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != device[i]) return false;
+    if (ascii_upper(name[i]) != device[i]) return false;
   }
   return true;
 }
@@ -260,22 +258,29 @@ DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
     default:
       break;
   }
-  int written = 0;
-  while (written < length) {
-    const ssize_t count =
-        write(entry.descriptor, bytes + written, static_cast<size_t>(length - written));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        wait_until_writable(pc, entry.descriptor);
-        continue;
+  const int error = host_write_all(entry.descriptor, bytes, static_cast<size_t>(length), &pc);
+  return error == 0 ? DOS_OK : error_for_errno(error, nullptr);
+}
+
+int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc) {
+  while (length > 0) {
+    const ssize_t written = write(descriptor, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (keys_pc != nullptr) {
+        wait_until_writable(*keys_pc, descriptor);
+      } else {
+        pollfd ready = {descriptor, POLLOUT, 0};
+        poll(&ready, 1, -1);   // an interruption only makes the write try again
       }
-      return error_for_errno(errno, nullptr);
+      continue;
     }
-    if (count == 0) return DOS_DISK_FULL;
-    written += static_cast<int>(count);
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    length -= static_cast<size_t>(written);
   }
-  return DOS_OK;
+  return 0;
 }
 
 DosError dos_seek(Pc& pc, int handle, int64_t offset) {
@@ -357,6 +362,22 @@ bool dos_is_regular_file(Pc& pc, int handle) {
   if (entry.device != DosDevice::File) return false;
   struct stat status;
   return fstat(entry.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int dos_host_descriptor(Pc& pc, int handle) {
+  if (!valid_handle(pc, handle)) return -1;
+  const DosHandle& entry = pc.handles[handle];
+  return entry.device == DosDevice::File ? entry.descriptor : -1;
+}
+
+DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name) {
+  if (!valid_handle(pc, handle)) return DOS_INVALID_HANDLE;
+  DosHandle& entry = pc.handles[handle];
+  entry.device = DosDevice::File;
+  entry.descriptor = descriptor;
+  entry.writable = true;
+  std::snprintf(entry.name, sizeof entry.name, "%s", name);
+  return DOS_OK;
 }
 
 bool dos_same_file(Pc& pc, int handle, const char* name) {

@@ -58,14 +58,21 @@ const uint8_t* video_segment(const Pc& pc, uint16_t segment) {
 }
 
 const uint8_t* displayed_page(const Pc& pc) {
-  if (pc.video_mode == 7) return video_segment(pc, MONO_PAGE_SEGMENT);
-  if (!mode_is_colour_text(pc.video_mode) || pc.active_page >= BIOS_PAGE_COUNT) return nullptr;
-  return video_segment(pc, static_cast<uint16_t>(COLOUR_PAGE_SEGMENT +
-                                                 pc.active_page * COLOUR_PAGE_STRIDE));
+  return page_memory(const_cast<Pc&>(pc), pc.active_page);
 }
 
-uint8_t* displayed_page_memory(Pc& pc) {
-  return const_cast<uint8_t*>(displayed_page(static_cast<const Pc&>(pc)));
+uint8_t* page_memory(Pc& pc, uint8_t page) {
+  if (pc.video_mode == 7) return video_segment(pc, MONO_PAGE_SEGMENT);
+  if (!mode_is_colour_text(pc.video_mode) || page >= BIOS_PAGE_COUNT) return nullptr;
+  return video_segment(pc, static_cast<uint16_t>(COLOUR_PAGE_SEGMENT + page * COLOUR_PAGE_STRIDE));
+}
+
+uint8_t* displayed_page_memory(Pc& pc) { return page_memory(pc, pc.active_page); }
+
+int present_and_wait_for_key(Pc& pc) {
+  if (pc.frontend.present != nullptr) pc.frontend.present(pc.frontend.context, pc);
+  if (pc.frontend.next_key == nullptr) return END_OF_KEYS;
+  return pc.frontend.next_key(pc.frontend.context);
 }
 
 }  // namespace specx

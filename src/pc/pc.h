@@ -27,15 +27,27 @@ constexpr uint16_t COLOUR_STATUS_PORT = 0x3DA;
 constexpr uint16_t COLOUR_MODE_PORT = 0x3D8;
 constexpr uint8_t RETRACE_BIT = 8;
 
-// Key bytes the program tests.
-constexpr uint8_t KEY_NONE = 0;        // cursor and function keys
-constexpr uint8_t KEY_BELL = 7;
-constexpr uint8_t KEY_BACKSPACE = 8;
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t KEY_CTRL_D = 4;
-constexpr uint8_t KEY_CTRL_Z = 26;
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_DELETE = 127;    // what most terminals send for Backspace
+// The key bytes and control bytes the PC and the program test; in a namespace of their
+// own, as the terminal library's macros take the KEY_ names.
+namespace key {
+constexpr uint8_t none = 0;         // cursor and function keys
+constexpr uint8_t ctrl_c = 3;
+constexpr uint8_t ctrl_d = 4;
+constexpr uint8_t bell = 7;
+constexpr uint8_t backspace = 8;
+constexpr uint8_t tab = 9;
+constexpr uint8_t line_feed = 10;
+constexpr uint8_t enter = 13;       // the carriage return
+constexpr uint8_t ctrl_z = 26;
+constexpr uint8_t esc = 27;
+constexpr uint8_t del = 127;        // what most terminals send for Backspace
+}  // namespace key
+
+// The letters a to z in upper case; every other byte stays, the accented letters of code
+// page 437 among them.
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // What the front end gives back instead of a key when its input has ended.
 constexpr int END_OF_KEYS = -1;
@@ -102,6 +114,9 @@ struct Pc {
   // Set when the front end has reported END_OF_KEYS to a line read: nothing more can
   // come, so a further read ends the run instead of waiting for ever.
   bool key_input_ended = false;
+  // Called when a key is awaited after the key input has ended, before the run ends with
+  // status 1: the run-time library above writes its failure report there. Kept by reset_pc.
+  void (*input_ended_report)(Pc& pc) = nullptr;
   DosHandle handles[DOS_MAX_HANDLES];              // 0..2 are the standard streams
   // The texts that end the run, kept so that main can show them in the user's shell
   // once the terminal is restored.
@@ -132,7 +147,7 @@ void bios_read_cursor(Pc& pc, uint8_t page, uint8_t& row, uint8_t& column);     
 void bios_set_cursor(Pc& pc, uint8_t page, uint8_t row, uint8_t column);            // 02h
 void bios_scroll_up(Pc& pc, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                     uint8_t bottom, uint8_t right);                                 // 06h
-void bios_teletype(Pc& pc, uint8_t byte);                                           // 0Eh
+void bios_teletype(Pc& pc, uint8_t page, uint8_t byte);                             // 0Eh
 
 // Adapter ports and the interrupt flag.
 uint8_t port_read(Pc& pc, uint16_t port);
@@ -149,6 +164,8 @@ bool bios_key_available(Pc& pc);                                                
 // DOS console.
 void dos_write_stdout(Pc& pc, const char* bytes, int length);   // through the teletype
 void dos_write_stderr(Pc& pc, const char* bytes, int length);   // kept for the end of the run
+// Text for standard output kept for the end of the run as well, as the stop message is.
+void dos_keep_stdout_for_end(Pc& pc, const char* bytes, int length);
 // Buffered line input with echo: typed characters are echoed, Backspace (8 or 127)
 // erases, Enter is echoed as CR LF and ends the line. Ctrl-Z or Ctrl-D at the start
 // of a line, and the end of the key input, give EndOfFile; a read after the end of the
@@ -176,6 +193,13 @@ bool dos_is_regular_file(Pc& pc, int handle);
 // True when both name the same file: the same device and inode.
 bool dos_same_file(Pc& pc, int handle, const char* name);
 bool dos_is_device_name(const char* name);
+// The host file descriptor behind a handle open on a file, or -1 (a device, no handle): for
+// the host's own file questions (a host service beside the DOS ones).
+int dos_host_descriptor(Pc& pc, int handle);
+// Points an open handle at the host file descriptor, which it takes over, writing under
+// `name`: the redirection of a handle to what the host opened (as DOS's forced duplicate,
+// 46h, points a handle at another's file).
+DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name);
 
 // A part of a regular file mapped read-only, for reading large files without copying
 // them (a host service beside the DOS ones). The mapping stays valid after the handle
@@ -192,6 +216,13 @@ struct DosMapping {
 // offset); the caller then reads.
 DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMapping& mapping);
 void dos_unmap_file(DosMapping& mapping);
+
+// Writes all `length` bytes to a host file descriptor (a host service beside the DOS
+// ones), again after an interruption and, where the descriptor would block (made
+// non-blocking by another program), once it takes more; while waiting, the keys of
+// `keys_pc` are taken when one is given (see dos_write). 0, or the errno of the write that
+// failed (ENOSPC for a write that took nothing). Async-signal-safe without `keys_pc`.
+int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc = nullptr);
 
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
@@ -224,8 +255,8 @@ struct ProgramEnd {
   int status;
 };
 
-// The key input has ended while the program waits for a key: ends the run with a
-// failure report on standard error and status 1.
+// The key input has ended while the program waits for a key: ends the run with status 1,
+// after the failure report of `input_ended_report`.
 [[noreturn]] void dos_input_ended(Pc& pc);
 
 }  // namespace specx

@@ -1,6 +1,7 @@
 // The adapter ports, the interrupt flag and the keyboard BIOS. Nothing here waits
 // except for a key.
 #include "pc/pc.h"
+#include "pc/pc_internal.h"
 
 namespace specx {
 namespace {
@@ -29,11 +30,9 @@ void cpu_disable_interrupts(Pc& pc) { pc.interrupts_enabled = false; }
 void cpu_enable_interrupts(Pc& pc) { pc.interrupts_enabled = true; }
 
 uint8_t bios_read_key(Pc& pc) {
-  if (pc.frontend.present != nullptr) pc.frontend.present(pc.frontend.context, pc);
-  const int key =
-      pc.frontend.next_key != nullptr ? pc.frontend.next_key(pc.frontend.context) : END_OF_KEYS;
-  if (key == END_OF_KEYS) dos_input_ended(pc);
-  return static_cast<uint8_t>(key);
+  const int next = present_and_wait_for_key(pc);
+  if (next == END_OF_KEYS) dos_input_ended(pc);
+  return static_cast<uint8_t>(next);
 }
 
 bool bios_key_available(Pc& pc) {

@@ -33,8 +33,8 @@ void scroll_window(uint8_t* page, int lines, uint8_t attribute, int top, int lef
 }
 
 // The cursor is past the last row: the whole page moves up one row.
-void scroll_for_teletype(Pc& pc, uint8_t& row) {
-  if (uint8_t* page = displayed_page_memory(pc)) {
+void scroll_for_teletype(Pc& pc, uint8_t page_number, uint8_t& row) {
+  if (uint8_t* page = page_memory(pc, page_number)) {
     scroll_window(page, 1, NORMAL_ATTRIBUTE, 0, 0, LAST_ROW, LAST_COLUMN);
   }
   row = LAST_ROW;
@@ -73,12 +73,11 @@ void bios_scroll_up(Pc& pc, uint8_t lines, uint8_t attribute, uint8_t top, uint8
   scroll_window(page, lines, attribute, top, left, last_row, last_column);
 }
 
-void bios_teletype(Pc& pc, uint8_t byte) {
-  if (byte == KEY_BELL) {
+void bios_teletype(Pc& pc, uint8_t page_number, uint8_t byte) {
+  if (byte == key::bell) {
     if (pc.frontend.bell != nullptr) pc.frontend.bell(pc.frontend.context);
     return;
   }
-  const uint8_t page_number = pc.active_page;
   if (page_number >= BIOS_PAGE_COUNT) return;
   uint8_t& row = pc.cursor_row[page_number];
   uint8_t& column = pc.cursor_column[page_number];
@@ -86,22 +85,22 @@ void bios_teletype(Pc& pc, uint8_t byte) {
   if (row > LAST_ROW) row = LAST_ROW;
   if (column > LAST_COLUMN) column = LAST_COLUMN;
   switch (byte) {
-    case 8:
+    case key::backspace:
       if (column > 0) --column;
       return;
-    case 10:
-      if (++row > LAST_ROW) scroll_for_teletype(pc, row);
+    case key::line_feed:
+      if (++row > LAST_ROW) scroll_for_teletype(pc, page_number, row);
       return;
-    case 13:
+    case key::enter:   // the carriage return
       column = 0;
       return;
     default:
       break;
   }
-  if (uint8_t* page = displayed_page_memory(pc)) cell(page, row, column)[0] = byte;
+  if (uint8_t* page = page_memory(pc, page_number)) cell(page, row, column)[0] = byte;
   if (++column > LAST_COLUMN) {
     column = 0;
-    if (++row > LAST_ROW) scroll_for_teletype(pc, row);
+    if (++row > LAST_ROW) scroll_for_teletype(pc, page_number, row);
   }
 }
 

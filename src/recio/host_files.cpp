@@ -22,11 +22,7 @@ constexpr char ACCESS_LIST_ATTRIBUTE[] = "system.posix_acl_access";
 // in place).
 constexpr int ACCESS_LIST_CAPACITY = 4 + 32 * 8;
 
-int descriptor_of(int handle) {
-  if (handle < 0 || handle >= DOS_MAX_HANDLES) return -1;
-  const DosHandle& entry = the_pc.handles[handle];
-  return entry.device == DosDevice::File ? entry.descriptor : -1;
-}
+int descriptor_of(int handle) { return dos_host_descriptor(the_pc, handle); }
 
 IoFailure failure_for_errno(int error) {
   switch (error) {
@@ -94,7 +90,8 @@ bool copy_permissions(int from_handle, int to_handle) {
     return false;
   }
   // The group first: a change of group may clear the set-group-ID bit.
-  if (new_status.st_gid != status.st_gid && fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
+  if (new_status.st_gid != status.st_gid &&
+      fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
     return false;
   }
   if (fchmod(to, status.st_mode & 07777) != 0) return false;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "pc/pc.h"
+
 namespace specx {
 
 // ---- Layouts -------------------------------------------------------------------
@@ -120,6 +122,10 @@ enum IoFailure : int16_t {
 
 enum class Statement : uint8_t { Read, Write, Open, Close, Rewind };
 
+// The failure a DOS error stands for in the reports; `name`, when given, is the file
+// whose open failed (a directory is then named as such).
+IoFailure failure_of(DosError error, const char* name = nullptr);
+
 // Writes the report to standard error ("run-time error F6501: READ(SPECX.DAT)" and
 // the cause's text), closes the open files and ends the run with status 1.
 [[noreturn]] void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure);
@@ -192,7 +198,8 @@ void remove_unfinished_files();
 // opens with a blank name (blank arguments are passed over).
 void set_program_arguments(int count, char** arguments);
 
-// Closes every unit and forgets the console state: the state at program start.
+// Closes every unit and forgets the console state: the state at program start. Gives the
+// PC the console's failure report for a key awaited after the end of the key input.
 void reset_record_io();
 
 }  // namespace specx

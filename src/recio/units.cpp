@@ -25,6 +25,8 @@ namespace specx {
 
 namespace {
 
+void report_console_input_ended(Pc&);
+
 constexpr char CR_LF[] = "\r\n";
 constexpr char CONSOLE_NAME[] = "CON";
 constexpr char STOP_TEXT[] = "Stop - Program terminated.\r\n";
@@ -103,11 +105,10 @@ void forget_unit(Unit& unit) {
   unit.replacement[0] = '\0';
 }
 
-char fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool same_name_any_case(const char* a, const char* b) {
   for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (fold(*a) != fold(*b)) return false;
+    if (ascii_upper(*a) != ascii_upper(*b)) return false;
   }
   return *a == *b;
 }
@@ -132,26 +133,6 @@ void append(char* buffer, int capacity, int& length, const char* text) {
   buffer[length] = '\0';
 }
 
-IoFailure failure_of(DosError error, const char* name) {
-  switch (error) {
-    case DOS_FILE_NOT_FOUND:
-    case DOS_PATH_NOT_FOUND:
-      return FAILURE_PATH_NOT_FOUND;
-    case DOS_ACCESS_DENIED:
-      return name != nullptr && names_directory(name) ? FAILURE_IS_DIRECTORY
-                                                      : FAILURE_ACCESS_DENIED;
-    case DOS_TOO_MANY_FILES:
-      return FAILURE_TOO_MANY_FILES;
-    case DOS_DISK_FULL:
-      return FAILURE_DISK_FULL;
-    case DOS_NO_PRINTER:
-      return FAILURE_NO_PRINTER;
-    case DOS_NO_READER:
-      return FAILURE_NO_READER;
-    default:
-      return FAILURE_SYSTEM_ERROR;
-  }
-}
 
 [[noreturn]] void fail_open(int16_t unit, IoFailure failure) {
   stop_on_io_failure(Statement::Open, unit, failure);
@@ -472,7 +453,29 @@ void remove_unfinished_files() {
   }
 }
 
+IoFailure failure_of(DosError error, const char* name) {
+  switch (error) {
+    case DOS_FILE_NOT_FOUND:
+    case DOS_PATH_NOT_FOUND:
+      return FAILURE_PATH_NOT_FOUND;
+    case DOS_ACCESS_DENIED:
+      return name != nullptr && names_directory(name) ? FAILURE_IS_DIRECTORY
+                                                      : FAILURE_ACCESS_DENIED;
+    case DOS_TOO_MANY_FILES:
+      return FAILURE_TOO_MANY_FILES;
+    case DOS_DISK_FULL:
+      return FAILURE_DISK_FULL;
+    case DOS_NO_PRINTER:
+      return FAILURE_NO_PRINTER;
+    case DOS_NO_READER:
+      return FAILURE_NO_READER;
+    default:
+      return FAILURE_SYSTEM_ERROR;
+  }
+}
+
 void reset_record_io() {
+  the_pc.input_ended_report = report_console_input_ended;
   close_all_units();
   line_pending = false;
   next_argument = 0;
@@ -503,7 +506,10 @@ const char* failure_text(IoFailure failure) {
   return "operating system error";
 }
 
-void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
+namespace {
+
+// The failure report, kept for standard error at the end of the run.
+void write_failure_report(Statement statement, int16_t unit, IoFailure failure) {
   static constexpr const char* STATEMENT_TEXT[] = {": READ(", ": WRITE(", ": OPEN(", ": CLOSE(",
                                                    ": REWIND("};
   const char* name = statement == Statement::Open && unit == opening_unit
@@ -525,6 +531,17 @@ void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
   append(report, sizeof report, length, failure_text(failure));
   append(report, sizeof report, length, CR_LF);
   dos_write_stderr(the_pc, report, length);
+}
+
+// A key awaited after the end of the key input: the console read has met the end of file.
+void report_console_input_ended(Pc&) {
+  write_failure_report(Statement::Read, CONSOLE_UNIT, FAILURE_END_OF_FILE);
+}
+
+}  // namespace
+
+void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
+  write_failure_report(statement, unit, failure);
   close_all_units();
   throw ProgramEnd{1};
 }
@@ -533,13 +550,7 @@ void stop_program() {
   if (line_pending) write_console(CR_LF, 2);
   const int length = static_cast<int>(sizeof STOP_TEXT - 1);
   write_console(STOP_TEXT, length);
-  const int room = static_cast<int>(sizeof the_pc.end_stdout) - 1 - the_pc.end_stdout_length;
-  const int kept = length < room ? length : room;
-  if (kept > 0) {
-    std::memcpy(the_pc.end_stdout + the_pc.end_stdout_length, STOP_TEXT, static_cast<size_t>(kept));
-    the_pc.end_stdout_length += kept;
-    the_pc.end_stdout[the_pc.end_stdout_length] = '\0';
-  }
+  dos_keep_stdout_for_end(the_pc, STOP_TEXT, length);
   close_all_units();
   throw ProgramEnd{0};
 }

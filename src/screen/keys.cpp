@@ -9,34 +9,26 @@ namespace specx {
 
 namespace {
 
-constexpr uint8_t PRINTER_CR = 13;
-constexpr uint8_t PRINTER_LF = 10;
+constexpr uint8_t PRINTER_CR = key::enter;
+constexpr uint8_t PRINTER_LF = key::line_feed;
 constexpr uint8_t PRINTER_FORM_FEED = 12;
-
-// Only "a" to "z" change; the accented letters of code page 437 stay as they are.
-constexpr uint8_t fold(uint8_t byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 32) : byte;
-}
 
 }  // namespace
 
 void read_key(char& key) {
-  const uint8_t byte = fold(bios_read_key(the_pc));
-  key = static_cast<char>(byte);
+  key = ascii_upper(static_cast<char>(bios_read_key(the_pc)));
+  const uint8_t byte = static_cast<uint8_t>(key);
   // The echo goes through the BIOS at its cursor, which TextScreen reads next time.
   uint8_t mode = 0;
   uint8_t page = 0;
   bios_get_video_state(the_pc, mode, page);
-  bios_teletype(the_pc, byte);
+  bios_teletype(the_pc, page, byte);
 }
 
-char upcase_char(char character) { return static_cast<char>(fold(static_cast<uint8_t>(character))); }
+char upcase_char(char character) { return ascii_upper(character); }
 
 void upcase_string(char* string, int length) {
-  for (int i = 0; i < length; ++i) {
-    const uint8_t byte = static_cast<uint8_t>(string[i]);
-    if (byte >= 'a' && byte <= 'z') string[i] = static_cast<char>(byte - 32);
-  }
+  for (int i = 0; i < length; ++i) string[i] = ascii_upper(string[i]);
 }
 
 // The markers and the prefix work as on the screen, without a column limit.

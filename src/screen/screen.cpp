@@ -189,7 +189,7 @@ void beep() {
   uint8_t mode = 0;
   uint8_t page = 0;
   bios_get_video_state(the_pc, mode, page);
-  bios_teletype(the_pc, KEY_BELL);
+  bios_teletype(the_pc, page, key::bell);
 }
 
 }  // namespace specx

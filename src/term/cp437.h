@@ -14,8 +14,8 @@ char32_t cp437_code_point(uint8_t byte);
 char cp437_ascii_fallback(uint8_t byte);
 // The byte whose glyph is `code_point`, or -1 when code page 437 has none.
 int cp437_byte_for(char32_t code_point);
-// Appends the UTF-8 form of a code point.
-void append_utf8(std::string& out, char32_t code_point);
+// Writes a code point as UTF-8; returns the number of bytes (1 to 4).
+int encode_utf8(char32_t code_point, char* out);
 // CP437 bytes to UTF-8.
 std::string cp437_to_utf8(const char* bytes, int length);
 

@@ -58,10 +58,9 @@ int headless_screens_error();
 // The failure a refused write of the screens or the end texts is reported as.
 IoFailure output_failure(int error);
 
-// Waits until the descriptor (made non-blocking by another program) can be read or
-// written; for input false when it has hung up with nothing left to read.
+// Waits until the descriptor (made non-blocking by another program) can be read; false
+// when it has hung up with nothing left to read.
 bool wait_for_input(int descriptor);
-void wait_for_output(int descriptor);
 
 // ---- Screen text -----------------------------------------------------------------------
 
@@ -69,8 +68,5 @@ void wait_for_output(int descriptor);
 // look-alikes, or the ASCII fallback when `utf8` is false. Not terminated.
 constexpr int SCREEN_TEXT_CAPACITY = SCREEN_ROWS * (SCREEN_COLUMNS * 3 + 1);
 int render_screen_text(const Pc& pc, bool utf8, char* out);
-
-// Writes a code point as UTF-8; returns the number of bytes (1 to 4).
-int encode_utf8(char32_t code_point, char* out);
 
 }  // namespace specx

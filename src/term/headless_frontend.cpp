@@ -66,7 +66,7 @@ bool headless_key_waiting(void* context) {
   for (;;) {
     if (frontend.next < frontend.buffered) {
       const uint8_t byte = static_cast<uint8_t>(frontend.buffer[frontend.next]);
-      if (byte != '\n' || !frontend.line_ends.after_carriage_return) return true;
+      if (byte != key::line_feed || !frontend.line_ends.after_carriage_return) return true;
       frontend.line_ends.after_carriage_return = false;
       ++frontend.next;
       continue;
@@ -78,28 +78,12 @@ bool headless_key_waiting(void* context) {
   }
 }
 
-// 0, or the errno of the write that failed.
-int write_all(int descriptor, const char* bytes, int length) {
-  while (length > 0) {
-    const ssize_t written = write(descriptor, bytes, static_cast<size_t>(length));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_for_output(descriptor);
-      continue;
-    }
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
-    bytes += written;
-    length -= static_cast<int>(written);
-  }
-  return 0;
-}
-
 void headless_present(void* context, const Pc& pc) {
   auto& frontend = *static_cast<HeadlessFrontend*>(context);
   if (frontend.screens < 0 || frontend.screens_error != 0) return;
   const int length = render_screen_text(pc, true, frontend.screen_text);
-  frontend.screens_error = write_all(frontend.screens, frontend.screen_text, length);
+  frontend.screens_error =
+      host_write_all(frontend.screens, frontend.screen_text, static_cast<size_t>(length));
 }
 
 void headless_bell(void*) {}
@@ -121,17 +105,11 @@ bool wait_for_input(int descriptor) {
   return (ready.revents & POLLIN) != 0;
 }
 
-void wait_for_output(int descriptor) {
-  pollfd ready = {descriptor, POLLOUT, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
-}
-
 int headless_key_for_byte(LineEndState& state, uint8_t byte) {
   const bool after_carriage_return = state.after_carriage_return;
-  state.after_carriage_return = byte == '\r';
-  if (byte == '\r') return 13;
-  if (byte == '\n') return after_carriage_return ? -1 : 13;
+  state.after_carriage_return = byte == key::enter;
+  if (byte == key::enter) return key::enter;
+  if (byte == key::line_feed) return after_carriage_return ? -1 : key::enter;
   return byte;
 }
 

@@ -72,15 +72,8 @@ void prepare_reset_sequence() {
 void restore_terminal_from_signal() {
   if (!terminal_taken) return;
   terminal_taken = 0;
-  const char* bytes = terminal.reset_sequence;
-  int left = terminal.reset_length;
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    bytes += written;
-    left -= static_cast<int>(written);
-  }
+  host_write_all(STDOUT_FILENO, terminal.reset_sequence,
+                 static_cast<size_t>(terminal.reset_length));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &terminal.saved_modes);
 }
 
@@ -115,15 +108,8 @@ struct OutputBuffer {
 OutputBuffer output;
 
 void flush_output() {
-  const char* bytes = output.bytes;
-  int left = output.length;
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, static_cast<size_t>(left));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;   // the terminal is gone: nothing more can be shown
-    bytes += written;
-    left -= static_cast<int>(written);
-  }
+  // A terminal that is gone takes nothing more: what is left is dropped.
+  host_write_all(STDOUT_FILENO, output.bytes, static_cast<size_t>(output.length));
   output.length = 0;
 }
 
@@ -376,7 +362,8 @@ void move_to(const uint8_t* page, int row, int column) {
   Rise rise = Rise::None;
   Step step = Step::None;
   if (drawn.column != AFTER_LAST_COLUMN) {
-    const int cost = rise_cost(drawn.row, row, rise) + row_step_cost(page, row, drawn.column, column, step);
+    const int cost =
+        rise_cost(drawn.row, row, rise) + row_step_cost(page, row, drawn.column, column, step);
     if (cost < best) {
       way = Way::RiseThenStep;
       best = cost;
@@ -440,7 +427,8 @@ void mirror_cell(int row, int column, uint8_t byte) {
     mvwadd_wch(stdscr, row, column, &cell);
     mvwadd_wch(curscr, row, column, &cell);
   } else {
-    const chtype character = static_cast<chtype>(static_cast<unsigned char>(cp437_ascii_fallback(byte)));
+    const unsigned char fallback = static_cast<unsigned char>(cp437_ascii_fallback(byte));
+    const chtype character = static_cast<chtype>(fallback);
     mvwaddch(stdscr, row, column, character);
     mvwaddch(curscr, row, column, character);
   }

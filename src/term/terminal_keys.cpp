@@ -17,22 +17,22 @@ DecodedInput decode_terminal_input(bool is_key_code, uint32_t value) {
       case KEY_RESIZE:
         return {TerminalInput::Resize, 0};
       case KEY_ENTER:
-        return {TerminalInput::Key, 13};
+        return {TerminalInput::Key, key::enter};
       case KEY_BACKSPACE:
-        return {TerminalInput::Key, 8};
+        return {TerminalInput::Key, key::backspace};
       default:
         return {TerminalInput::Key, 0};   // cursor, function and editing keys
     }
   }
   switch (value) {
-    case 3:
+    case key::ctrl_c:
       return {TerminalInput::Interrupt, 0};
-    case '\r':
-    case '\n':
-      return {TerminalInput::Key, 13};
-    case 127:
-    case 8:
-      return {TerminalInput::Key, 8};
+    case key::enter:
+    case key::line_feed:
+      return {TerminalInput::Key, key::enter};
+    case key::del:
+    case key::backspace:
+      return {TerminalInput::Key, key::backspace};
     default:
       break;
   }

@@ -32,22 +32,22 @@ PlainLine plain_read_line(const uint8_t* keys, size_t size, size_t& next) {
       line.ended = true;
       return line;
     }
-    const uint8_t key = keys[next++];
-    if (key == KEY_ENTER) return line;
-    if (key == KEY_CTRL_Z || key == KEY_CTRL_D) {
+    const uint8_t byte = keys[next++];
+    if (byte == key::enter) return line;
+    if (byte == key::ctrl_z || byte == key::ctrl_d) {
       if (line.text.empty()) {
         line.ended = true;
         return line;
       }
       continue;
     }
-    if (key == KEY_BACKSPACE || key == KEY_DELETE) {
+    if (byte == key::backspace || byte == key::del) {
       if (!line.text.empty()) line.text.pop_back();
       continue;
     }
-    if (key < 32 && key != '\t') continue;   // other control keys are not typed
+    if (byte < 32 && byte != '\t') continue;   // other control keys are not typed
     if (line.text.size() < static_cast<size_t>(CONSOLE_LINE_CAPACITY)) {
-      line.text.push_back(static_cast<char>(key));
+      line.text.push_back(static_cast<char>(byte));
     }
   }
 }

@@ -5,6 +5,9 @@
 namespace specx::pc_testing {
 namespace {
 
+// Stands for the report of the run-time library above the PC.
+void write_input_ended_report(Pc& pc) { dos_write_stderr(pc, "INPUT ENDED", 11); }
+
 class LineInputTest : public PcTest {
  protected:
   DosLineStatus read_line(int capacity = 160) {
@@ -89,16 +92,17 @@ TEST_F(LineInputTest, EndOfTheKeysAnywhereIsEndOfFile) {
 }
 
 TEST_F(LineInputTest, AReadAfterTheEndOfTheKeysEndsTheRun) {
+  the_pc.input_ended_report = write_input_ended_report;
   type("");
   EXPECT_EQ(read_line(), DosLineStatus::EndOfFile);
+  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length), "");
   try {
     read_line();
     FAIL() << "nothing more can come: the run ends rather than waiting for ever";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length),
-            "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n");
+  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length), "INPUT ENDED");
 }
 
 TEST_F(LineInputTest, TypedEndOfFileKeysCanBeRepeated) {
@@ -148,6 +152,7 @@ TEST_F(PcTest, ReadKeyPresentsTheScreenThenTakesTheKey) {
 }
 
 TEST_F(PcTest, ReadKeyAtTheEndOfTheKeysEndsTheRunWithAReport) {
+  the_pc.input_ended_report = write_input_ended_report;
   type("");
   try {
     bios_read_key(the_pc);
@@ -155,8 +160,17 @@ TEST_F(PcTest, ReadKeyAtTheEndOfTheKeysEndsTheRunWithAReport) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 1);
   }
-  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length),
-            "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n");
+  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length), "INPUT ENDED");
+
+  the_pc.input_ended_report = nullptr;
+  reset_pc(the_pc);
+  try {
+    bios_read_key(the_pc);
+    FAIL() << "the run should have ended without a report as well";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+  EXPECT_EQ(std::string(the_pc.end_stderr, the_pc.end_stderr_length), "");
 }
 
 TEST_F(PcTest, StandardErrorIsKeptForTheEndAndBounded) {

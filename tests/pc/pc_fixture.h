@@ -19,6 +19,7 @@ class PcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_memory_frontend(the_pc, script);
+    the_pc.input_ended_report = nullptr;   // the PC alone: no run-time library above it
     reset_pc(the_pc);
   }
   void TearDown() override { dos_close_all(the_pc); }

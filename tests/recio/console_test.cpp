@@ -2,6 +2,7 @@
 // and text reads, and the normal stop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "pc/pc.h"
@@ -283,6 +284,26 @@ TEST(ConsoleReadText, EndOfInputStopsTheProgram) {
   char symbol[2] = {'?', '?'};
   EXPECT_EQ(run_until_end([&] { console_read_text(symbol, 2); }), 1);
   EXPECT_EQ(end_stderr(), "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n");
+}
+
+TEST(ConsoleReadInteger, ReadAfterTheEndOfInputStopsWithTheConsoleReport) {
+  // The first read meets the end of file and takes its branch; nothing more can come,
+  // so the next read, or a key awaited, ends the run with the console's report.
+  const std::function<void()> waits[] = {
+      [] {
+        int16_t value = 0;
+        console_read_integer(value, true);
+      },
+      [] { bios_read_key(the_pc); },
+  };
+  for (const auto& wait : waits) {
+    start_session("");
+    int16_t value = 0;
+    EXPECT_EQ(console_read_integer(value, true), IO_END);
+    EXPECT_EQ(end_stderr(), "");
+    EXPECT_EQ(run_until_end(wait), 1);
+    EXPECT_EQ(end_stderr(), "\r\nrun-time error F6501: READ(CON)\r\n- end of file\r\n");
+  }
 }
 
 // ---- The normal stop -----------------------------------------------------------------

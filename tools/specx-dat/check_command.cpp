@@ -215,7 +215,8 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
                                               ? (scan.position > 0 ? 1 : 0)
                                               : 0);
   const std::string warned =
-      warnings == 0 ? "" : ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+      warnings == 0 ? ""
+                    : ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
   if (problems > 0) {
     out << escaped(shown) << ": " << problems << (problems == 1 ? " problem" : " problems")
         << warned << " in " << read << " species read\n";

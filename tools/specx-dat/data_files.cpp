@@ -140,18 +140,9 @@ bool read_text_input(const std::string& name, std::string& text, std::string& me
 }
 
 bool write_all(int descriptor, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(descriptor, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
+  const int error = host_write_all(descriptor, bytes, length);
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 bool open_output(DataFileOutput& output, const std::string& name, std::string& message) {

@@ -48,7 +48,7 @@ bool read_entry_fields(const NasaEntry& entry, NasaEntryFields& fields, std::str
         count == 0.0) {
       continue;
     }
-    for (char& c : symbol) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    symbol = upper_case(symbol);
     fields.elements.push_back({symbol, count});
   }
   double flag = 0.0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "pc/pc.h"
 #include "specx-dat/species_names.h"
 #include "specx-dat/text_lines.h"
 
@@ -155,7 +156,7 @@ bool read_entry_values(const std::string& record, EntryValues& values, std::stri
     }
     std::string upper;
     for (char c : symbol) {
-      if (c != ' ') upper.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+      if (c != ' ') upper.push_back(ascii_upper(c));
     }
     if (static_cast<float>(count) == 0.0f) {
       reason = "irregular record: element " + upper + " with count 0";
@@ -269,12 +270,6 @@ bool name_formula(const std::vector<ElementAmount>& elements, std::string& formu
 }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
-
-std::string upper_case(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return upper;
-}
 
 // A name byte that keeps a name readable and its phase where the program looks for it:
 // printable, no blank, no parenthesis.

@@ -78,11 +78,7 @@ bool write_export(bool solgasmix, const SpeciesTable& table, const ElementList& 
   bool written = true;
   try {
     open_file(EXPORT_UNIT, "NUL", 3, FileForm::Formatted);
-    DosHandle& handle = the_pc.handles[unit_handle(EXPORT_UNIT)];
-    handle.device = DosDevice::File;
-    handle.descriptor = descriptor;
-    handle.writable = true;
-    std::snprintf(handle.name, sizeof handle.name, "%s", "standard output");
+    dos_redirect_handle(the_pc, unit_handle(EXPORT_UNIT), descriptor, "standard output");
     if (solgasmix) {
       write_solgasmix_layout(EXPORT_UNIT, table, elements, element_count);
     } else {

@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "recio/recio.h"
 #include "sort/sort.h"
+#include "specx-dat/species_names.h"
 
 namespace specx {
 
@@ -10,13 +11,6 @@ const std::vector<OptionSpec> SEARCH_OPTIONS = {
     {"elements", 0, true}, {"mode", 0, true}, {"sort", 0, true}, {"reverse", 0, false}};
 
 namespace {
-
-std::string upper_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return text;
-}
 
 bool parse_elements(const std::string& list, SearchRequest& request, std::string& error) {
   size_t start = 0;

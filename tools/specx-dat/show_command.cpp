@@ -6,6 +6,7 @@
 #include "specx-dat/data_file_scan.h"
 #include "specx-dat/nasa_entry_fields.h"
 #include "specx-dat/source_database.h"
+#include "specx-dat/species_names.h"
 
 namespace specx {
 namespace {
@@ -25,11 +26,6 @@ const char SHOW_HELP[] =
     "                stand. Exit status 1 when that entry does not convert to this\n"
     "                species.\n"
     "  -h, --help    this text\n";
-
-std::string upper_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return text;
-}
 
 bool integer_text(const std::string& text, long& value) {
   if (text.empty()) return false;

@@ -313,8 +313,12 @@ bool csv_row_species(const CsvRow& row, SpeciesRecord& species, std::vector<std:
   float weight = 0.0f;
   float heat = 0.0f;
   std::string why;
-  if (number_fault(parse_float(fields[2], weight), why)) fault("molecular weight " + fields[2] + why);
-  if (number_fault(parse_float(fields[3], heat), why)) fault("heat of formation " + fields[3] + why);
+  if (number_fault(parse_float(fields[2], weight), why)) {
+    fault("molecular weight " + fields[2] + why);
+  }
+  if (number_fault(parse_float(fields[3], heat), why)) {
+    fault("heat of formation " + fields[3] + why);
+  }
   if (pairs > static_cast<size_t>(MAX_ELEMENTS)) {
     fault(std::to_string(pairs) + " elements, more than " + std::to_string(MAX_ELEMENTS));
   }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "pc/pc.h"
+
 namespace specx {
 
 std::string count_text(double count) {
@@ -53,6 +55,11 @@ std::string species_name(const std::string& formula, const std::string& phase, i
   std::string name = formula + "(" + phase + ")";
   if (number >= 2) name += std::to_string(number);
   return name;
+}
+
+std::string upper_case(std::string text) {
+  for (char& c : text) c = ascii_upper(c);
+  return text;
 }
 
 }  // namespace specx

@@ -33,4 +33,7 @@ bool formula_text(const std::vector<ElementAmount>& elements, std::string& formu
 // formula + "(" + phase + ")", then `number` when it is 2 or more.
 std::string species_name(const std::string& formula, const std::string& phase, int number);
 
+// The text with a to z in upper case, as specx folds names and symbols (ascii_upper).
+std::string upper_case(std::string text);
+
 }  // namespace specx
