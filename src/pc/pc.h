@@ -224,6 +224,12 @@ void dos_unmap_file(DosMapping& mapping);
 // failed (ENOSPC for a write that took nothing). Async-signal-safe without `keys_pc`.
 int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc = nullptr);
 
+// A file about to replace another by rename takes over the other's group, mode and
+// access list (host services): from an open descriptor, or from a path. False when
+// any of them cannot be kept (another group, a longer access list than is copied).
+bool host_copy_permissions(int from_descriptor, int to_descriptor);
+bool host_copy_permissions_of(const char* from_path, int to_descriptor);
+
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).
 void dos_close_all(Pc& pc);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,11 +15,6 @@
 namespace specx {
 
 namespace {
-
-constexpr char ACCESS_LIST_ATTRIBUTE[] = "system.posix_acl_access";
-// An access list of 32 entries; a longer one is not copied (the file is then written
-// in place).
-constexpr int ACCESS_LIST_CAPACITY = 4 + 32 * 8;
 
 int descriptor_of(int handle) { return dos_host_descriptor(the_pc, handle); }
 
@@ -82,23 +76,7 @@ bool replaceable_by_rename(int handle) {
 }
 
 bool copy_permissions(int from_handle, int to_handle) {
-  const int from = descriptor_of(from_handle);
-  const int to = descriptor_of(to_handle);
-  struct stat status;
-  struct stat new_status;
-  if (from < 0 || to < 0 || fstat(from, &status) != 0 || fstat(to, &new_status) != 0) {
-    return false;
-  }
-  // The group first: a change of group may clear the set-group-ID bit.
-  if (new_status.st_gid != status.st_gid &&
-      fchown(to, static_cast<uid_t>(-1), status.st_gid) != 0) {
-    return false;
-  }
-  if (fchmod(to, status.st_mode & 07777) != 0) return false;
-  char access_list[ACCESS_LIST_CAPACITY];
-  const ssize_t length = fgetxattr(from, ACCESS_LIST_ATTRIBUTE, access_list, sizeof access_list);
-  if (length < 0) return errno == ENODATA || errno == ENOTSUP;   // none to keep
-  return fsetxattr(to, ACCESS_LIST_ATTRIBUTE, access_list, static_cast<size_t>(length), 0) == 0;
+  return host_copy_permissions(descriptor_of(from_handle), descriptor_of(to_handle));
 }
 
 bool names_same_file(const char* a, const char* b) {

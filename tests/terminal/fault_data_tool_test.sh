@@ -124,6 +124,29 @@ expect 1 "specx-dat: dump: standard output is the input file OUT.DAT; writing it
 $(diff <(echo "$before") <(inventory))"
 rm link.csv hard.csv
 
+# ---- A replaced output keeps its group, mode and access list ----
+"$DAT" import-csv small.csv -o group.dat || fail "import of small.csv into group.dat"
+printf 'old' >group.dat
+chgrp users group.dat 2>/dev/null || fail "cannot give group.dat the group users"
+chmod 640 group.dat
+have_acl=0
+if command -v setfacl >/dev/null 2>&1 && setfacl -m u:nobody:rw group.dat 2>/dev/null; then
+  have_acl=1
+else
+  echo "SKIP: access lists: setfacl cannot set one here" >&2
+fi
+acl_before=$( [ $have_acl = 1 ] && getfacl -c group.dat 2>/dev/null)
+mode_before=$(stat -c '%U %G %a' group.dat)
+"$DAT" import-csv small.csv -o group.dat || fail "import-csv over group.dat"
+cmp -s group.dat OUT.DAT || fail "group.dat was not replaced by the import"
+[ "$(stat -c '%U %G %a' group.dat)" = "$mode_before" ] ||
+  fail "group.dat: owner, group and mode were [$mode_before], now [$(stat -c '%U %G %a' group.dat)]"
+if [ $have_acl = 1 ]; then
+  [ "$(getfacl -c group.dat 2>/dev/null)" = "$acl_before" ] ||
+    fail "group.dat: the access list was [$acl_before], now [$(getfacl -c group.dat 2>/dev/null)]"
+fi
+rm -f group.dat
+
 # ---- "-": standard input and output ----
 "$DAT" import-csv - -o - <big.csv >"$SCRATCH/piped.dat" || fail "import-csv - -o -"
 cmp -s "$SCRATCH/piped.dat" big.dat || fail "import-csv - -o - differs from import-csv FILE -o FILE"

@@ -187,9 +187,18 @@ bool open_output(DataFileOutput& output, const std::string& name, std::string& m
         }
       }
       output.temporary = path.data();
+      // The new file changes nothing but the contents: it takes the old one's group,
+      // mode and access list, or the file is left as it was.
       mode_t mask = ::umask(0);
       ::umask(mask);
-      ::fchmod(output.descriptor, exists ? (status.st_mode & 07777) : (0666 & ~mask));
+      const bool kept = exists ? host_copy_permissions_of(output.target.c_str(), output.descriptor)
+                               : ::fchmod(output.descriptor, 0666 & ~mask) == 0;
+      if (!kept) {
+        message = name + ": its group, mode or access list cannot be kept by a new file; "
+                         "nothing written";
+        abandon_data_file(output);
+        return false;
+      }
     } else {
       output.descriptor = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
       if (output.descriptor < 0) {
