@@ -149,15 +149,7 @@ inode_before=$(stat -c %i "$SCRATCH/missing/SPECX.DAT")
 cat "$SCRATCH/session.dat" >"$SCRATCH/missing/SPECX.DAT"
 [ "$(stat -c %i "$SCRATCH/missing/SPECX.DAT")" = "$inode_before" ] || fail "copied in: not the same inode"
 copied=$(sha_of "$SCRATCH/missing/SPECX.DAT")
-send -l "1"
-send Enter
-wait_for "ENTER ELEMENTAL SYMBOLS"
-send -l "O"
-send Enter
-wait_for "ELEMENT LIST OK?"
-send Enter
-wait_for "CHOOSE"
-send -l "B"
+search_one_element O B
 wait_for "SUBSET CONTAINS    3 SPECIES"
 send C-c
 expect_status_and_same_modes 130
