@@ -241,7 +241,8 @@ inline const uint8_t* whole_species(const uint8_t* at, const uint8_t* limit,
 // hardware's own prefetching stops at page boundaries). A hint: it never faults.
 constexpr int PREFETCH_BYTES = 4096;
 inline void prefetch_ahead(const uint8_t* at) {
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
 }
 
 inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }

@@ -136,7 +136,8 @@ bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uin
     for (int k = 1; k < count; ++k) {
       const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
       for (int earlier = 0; earlier < k; ++earlier) {
-        if (std::memcmp(pairs + data_file::COMPOSITION_PAIR_BYTES * earlier, pair, SYMBOL_LENGTH) == 0) {
+        const uint8_t* earlier_pair = pairs + data_file::COMPOSITION_PAIR_BYTES * earlier;
+        if (std::memcmp(earlier_pair, pair, SYMBOL_LENGTH) == 0) {
           return false;
         }
       }

@@ -33,7 +33,9 @@ struct ScalarListed {
   const char* symbol[COMPARED];
 
   explicit ScalarListed(const Scan& scan) {
-    for (int j = 1; j <= COMPARED; ++j) symbol[j - 1] = scan.elements.symbol[j <= scan.listed ? j : 1];
+    for (int j = 1; j <= COMPARED; ++j) {
+      symbol[j - 1] = scan.elements.symbol[j <= scan.listed ? j : 1];
+    }
   }
   uint32_t places(const uint8_t* pairs) const {
     uint32_t found = 0;
@@ -104,10 +106,13 @@ struct Avx2Listed {
       const char* symbol = scan.elements.symbol[j < COMPARED && j + 1 <= scan.listed ? j + 1 : 1];
       return _mm_set1_epi16(static_cast<short>(data_file::symbol_bits(symbol)));
     };
-    for (int r = 0; r < REGISTERS; ++r) symbols[r] = _mm256_set_m128i(listed(r + REGISTERS), listed(r));
+    for (int r = 0; r < REGISTERS; ++r) {
+      symbols[r] = _mm256_set_m128i(listed(r + REGISTERS), listed(r));
+    }
   }
   [[gnu::target("avx2")]] uint32_t places(const uint8_t* pairs) const {
-    const __m256i symbol_lanes = _mm256_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+    const __m256i symbol_lanes =
+        _mm256_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
     const __m256i own = _mm256_and_si256(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), symbol_lanes);
     const __m256i gathered = _mm256_or_si256(own, _mm256_permute4x64_epi64(own, 0x4E));

@@ -29,8 +29,9 @@ inline double composition_weight_of_pairs(const unsigned char* pairs, int count)
     const int second = pair[1] == ' ' ? 0 : pair[1] - 'A' + 1;
     const double weight = SYMBOL_WEIGHTS[pair[0] - 'A'][second];
     unknown = unknown || weight < 0.0;
-    const uint32_t bits = static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8 |
-                          static_cast<uint32_t>(pair[4]) << 16 | static_cast<uint32_t>(pair[5]) << 24;
+    const uint32_t bits =
+        static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8 |
+        static_cast<uint32_t>(pair[4]) << 16 | static_cast<uint32_t>(pair[5]) << 24;
     total += weight * static_cast<double>(std::bit_cast<float>(bits));
   }
   return unknown ? -1.0 : total;
