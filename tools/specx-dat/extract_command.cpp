@@ -163,6 +163,165 @@ bool made_only_of(const NasaEntry& entry, const SearchRequest& request) {
   return true;
 }
 
+// What the command line asks for.
+struct ExtractRequest {
+  std::string input;        // the data file
+  std::string source_path;  // the database it was imported from
+  std::string format;       // nasa9 or cantera
+  std::string output;
+  bool from_list = false;
+  std::string list_path;
+  SearchRequest search;     // without a list
+  std::vector<std::string> reactant_names;
+};
+
+// Reads the command line into `request`; false with a bad-arguments message.
+bool parse_extract_request(ParsedArguments& parsed, ExtractRequest& request,
+                           std::string& message) {
+  auto refuse = [&](std::string text) {
+    message = std::move(text);
+    return false;
+  };
+  request.input = parsed.positional[0];
+  if (!parsed.has("source")) return refuse("missing --source DB");
+  if (!parsed.has("format")) return refuse("missing --format nasa9|cantera");
+  request.format = parsed.values["format"];
+  if (request.format != "nasa9" && request.format != "cantera") {
+    return refuse("--format must be nasa9 or cantera, not " + request.format);
+  }
+  if (!parsed.has("output")) return refuse("missing -o OUT");
+  request.from_list = parsed.has("list");
+  if (request.from_list == parsed.has("elements")) {
+    return refuse("give either --list FILE or --elements LIST");
+  }
+  if (request.from_list) {
+    for (const char* search_option : {"mode", "sort", "reverse"}) {
+      if (parsed.has(search_option)) {
+        return refuse(std::string("--") + search_option + " goes with --elements");
+      }
+    }
+    request.list_path = parsed.values["list"];
+  } else if (!parse_search_request(parsed, request.search, message)) {
+    return false;
+  }
+  if (parsed.has("reactants")) {
+    request.reactant_names = comma_list(parsed.values["reactants"]);
+    for (const std::string& name : request.reactant_names) {
+      if (name.empty()) return refuse("--reactants: an empty name");
+    }
+  }
+  request.source_path = parsed.values["source"];
+  request.output = parsed.values["output"];
+  return true;
+}
+
+// Every chosen species with all the entries of its name, products and reactants apart;
+// an entry is written once.
+struct ChosenEntries {
+  std::vector<Chosen> products;
+  std::vector<Chosen> reactants;
+  std::set<long> written;
+
+  void choose(const SourceDatabase& database, const SpeciesRecord* record,
+              const NasaEntry& entry) {
+    if (written.count(entry.ordinal) != 0) return;
+    Chosen one;
+    one.record = record;
+    one.entries = entries_of_name(database, entry);
+    for (const NasaEntry* each : one.entries) written.insert(each->ordinal);
+    (entry.reactant ? reactants : products).push_back(one);
+  }
+};
+
+// The chosen records' entries, then the reactant entries named or (mode B) made only of
+// the listed elements; false with a message for a reactant name the database lacks.
+bool choose_entries(const ExtractRequest& request, const SourceDatabase& database,
+                    const std::vector<const SpeciesRecord*>& records, ChosenEntries& chosen,
+                    std::string& message) {
+  for (const SpeciesRecord* record : records) {
+    chosen.choose(database, record, *entry_with_code(database, record->table_code));
+  }
+  for (const std::string& name : request.reactant_names) {
+    const NasaEntry* found = nullptr;
+    for (const NasaEntry& entry : database.source.entries) {
+      if (found == nullptr && entry.reactant && entry.source_name == name) found = &entry;
+    }
+    if (found == nullptr) {
+      message = "--reactants: " + request.source_path + " has no reactant entry named " + name +
+                "; nothing written";
+      return false;
+    }
+    chosen.choose(database, nullptr, *found);
+  }
+  if (!request.from_list && request.search.mode == SearchMode::B) {
+    for (const NasaEntry& entry : database.source.entries) {
+      if (entry.reactant && made_only_of(entry, request.search)) {
+        chosen.choose(database, nullptr, entry);
+      }
+    }
+  }
+  return true;
+}
+
+std::string nasa9_of(const SourceDatabase& database, const ChosenEntries& chosen) {
+  std::vector<const NasaEntry*> product_entries;
+  std::vector<const NasaEntry*> reactant_entries;
+  for (const Chosen& one : chosen.products) {
+    product_entries.insert(product_entries.end(), one.entries.begin(), one.entries.end());
+  }
+  for (const Chosen& one : chosen.reactants) {
+    reactant_entries.insert(reactant_entries.end(), one.entries.begin(), one.entries.end());
+  }
+  return nasa9_text(database.source, product_entries, reactant_entries);
+}
+
+// One species as Cantera gets it: a chosen record's name and composition, or a reactant
+// entry's own.
+CanteraSpecies cantera_species_of(const Chosen& one, bool product) {
+  const NasaEntry& entry = *one.entries.front();
+  CanteraSpecies species;
+  NasaEntryFields fields;
+  std::string reason;
+  read_entry_fields(entry, fields, reason);
+  if (one.record != nullptr) {
+    species.name = trimmed_name(one.record->name);
+    for (int k = 0; k < one.record->element_count && k < MAX_ELEMENTS; ++k) {
+      std::string symbol(one.record->symbols[k], SYMBOL_LENGTH);
+      if (symbol[1] == ' ') symbol.pop_back();
+      // The count as the record's float reads, not its binary expansion.
+      species.elements.push_back(
+          {symbol, std::strtod(float_text(one.record->moles[k]).c_str(), nullptr)});
+    }
+  } else {
+    species.name = entry.source_name;
+    species.elements = fields.elements;
+  }
+  species.entries = one.entries;
+  species.table_code = nasa_table_code(entry.ordinal);
+  species.in_gas_phase = product && fields.phase_flag == 0;
+  return species;
+}
+
+// The Cantera file; the species it cannot hold are named on `err`. False when none is left.
+bool cantera_of(const std::string& source_path, const ChosenEntries& chosen, std::string& text,
+                std::ostream& err) {
+  std::vector<CanteraSpecies> species;
+  for (int section = 0; section < 2; ++section) {
+    for (const Chosen& one : section == 0 ? chosen.products : chosen.reactants) {
+      CanteraSpecies written = cantera_species_of(one, section == 0);
+      std::string reason;
+      if (!cantera_writable(written, reason)) {
+        err << "specx-dat: extract: " << written.name << " left out: " << reason << "\n";
+        continue;
+      }
+      species.push_back(written);
+    }
+  }
+  if (species.empty()) return false;
+  text = cantera_text(source_path.substr(source_path.rfind('/') + 1), species);
+  return true;
+}
+
 }  // namespace
 
 int run_extract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -178,156 +337,59 @@ int run_extract(const std::vector<std::string>& arguments, std::ostream& out, st
   if (!parse_command(command, EXTRACT_HELP, arguments, options, parsed, out, err, status)) {
     return status;
   }
-  const std::string& input = parsed.positional[0];
-  if (!parsed.has("source")) return bad_arguments(command, "missing --source DB", err);
-  if (!parsed.has("format")) return bad_arguments(command, "missing --format nasa9|cantera", err);
-  const std::string format = parsed.values["format"];
-  if (format != "nasa9" && format != "cantera") {
-    return bad_arguments(command, "--format must be nasa9 or cantera, not " + format, err);
-  }
-  if (!parsed.has("output")) return bad_arguments(command, "missing -o OUT", err);
-  const bool from_list = parsed.has("list");
-  if (from_list == parsed.has("elements")) {
-    return bad_arguments(command, "give either --list FILE or --elements LIST", err);
-  }
-  SearchRequest request;
+  ExtractRequest request;
   std::string message;
-  if (from_list) {
-    for (const char* search_option : {"mode", "sort", "reverse"}) {
-      if (parsed.has(search_option)) {
-        return bad_arguments(command, std::string("--") + search_option + " goes with --elements",
-                             err);
-      }
-    }
-  } else if (!parse_search_request(parsed, request, message)) {
+  if (!parse_extract_request(parsed, request, message)) {
     return bad_arguments(command, message, err);
   }
-  std::vector<std::string> reactant_names;
-  if (parsed.has("reactants")) {
-    reactant_names = comma_list(parsed.values["reactants"]);
-    for (const std::string& name : reactant_names) {
-      if (name.empty()) return bad_arguments(command, "--reactants: an empty name", err);
-    }
+  std::vector<std::string> inputs = {request.input, request.source_path};
+  if (request.from_list) inputs.push_back(request.list_path);
+  if (!output_differs_from_inputs(request.output, inputs, message)) {
+    return failure(command, message, err);
   }
-  const std::string& source_path = parsed.values["source"];
-  const std::string& output = parsed.values["output"];
-  std::vector<std::string> inputs = {input, source_path};
-  if (from_list) inputs.push_back(parsed.values["list"]);
-  if (!output_differs_from_inputs(output, inputs, message)) return failure(command, message, err);
 
   // The chosen species, in list order.
   InputFile data_file;
-  if (!open_command_input(command, input, data_file, err, status)) return status;
+  if (!open_command_input(command, request.input, data_file, err, status)) return status;
   std::vector<SpeciesRecord> species;
   std::vector<const SpeciesRecord*> records;
   bool chosen_read =
-      from_list
-          ? chosen_from_list(parsed.values["list"], data_file, species, records, message)
-          : chosen_from_search(input, data_file, request, species, records, err, message);
+      request.from_list
+          ? chosen_from_list(request.list_path, data_file, species, records, message)
+          : chosen_from_search(request.input, data_file, request.search, species, records, err,
+                               message);
   close_input(data_file);
   if (!chosen_read) return failure(command, message, err);
 
   SourceDatabase database;
-  if (!read_source_database(source_path, database, message)) {
+  if (!read_source_database(request.source_path, database, message)) {
     return failure(command, message, err);
   }
   for (const SpeciesRecord* record : records) {
     if (!record_matches_source(database, *record, message)) {
       return failure(command,
-                     source_path + " is not the database " + input + " was made from: " + message +
-                         "; nothing written",
+                     request.source_path + " is not the database " + request.input +
+                         " was made from: " + message + "; nothing written",
                      err);
     }
   }
-
-  // Every chosen species with all the entries of its name; an entry is written once.
-  std::vector<Chosen> products;
-  std::vector<Chosen> reactants;
-  std::set<long> written;
-  auto choose = [&](const SpeciesRecord* record, const NasaEntry& entry) {
-    if (written.count(entry.ordinal) != 0) return;
-    Chosen one;
-    one.record = record;
-    one.entries = entries_of_name(database, entry);
-    for (const NasaEntry* each : one.entries) written.insert(each->ordinal);
-    (entry.reactant ? reactants : products).push_back(one);
-  };
-  for (const SpeciesRecord* record : records) {
-    choose(record, *entry_with_code(database, record->table_code));
+  ChosenEntries chosen;
+  if (!choose_entries(request, database, records, chosen, message)) {
+    return failure(command, message, err);
   }
-  for (const std::string& name : reactant_names) {
-    const NasaEntry* found = nullptr;
-    for (const NasaEntry& entry : database.source.entries) {
-      if (found == nullptr && entry.reactant && entry.source_name == name) found = &entry;
-    }
-    if (found == nullptr) {
-      return failure(command,
-                     "--reactants: " + source_path + " has no reactant entry named " + name +
-                         "; nothing written",
-                     err);
-    }
-    choose(nullptr, *found);
-  }
-  if (!from_list && request.mode == SearchMode::B) {
-    for (const NasaEntry& entry : database.source.entries) {
-      if (entry.reactant && made_only_of(entry, request)) choose(nullptr, entry);
-    }
-  }
-  if (products.empty() && reactants.empty()) {
+  if (chosen.products.empty() && chosen.reactants.empty()) {
     return failure(command, "no species chosen; nothing written", err);
   }
 
   std::string text;
-  if (format == "nasa9") {
-    std::vector<const NasaEntry*> product_entries;
-    std::vector<const NasaEntry*> reactant_entries;
-    for (const Chosen& one : products) {
-      product_entries.insert(product_entries.end(), one.entries.begin(), one.entries.end());
-    }
-    for (const Chosen& one : reactants) {
-      reactant_entries.insert(reactant_entries.end(), one.entries.begin(), one.entries.end());
-    }
-    text = nasa9_text(database.source, product_entries, reactant_entries);
-  } else {
-    std::vector<CanteraSpecies> species;
-    std::string label = source_path.substr(source_path.rfind('/') + 1);
-    for (int section = 0; section < 2; ++section) {
-      for (const Chosen& one : section == 0 ? products : reactants) {
-        const NasaEntry& entry = *one.entries.front();
-        CanteraSpecies written_species;
-        NasaEntryFields fields;
-        read_entry_fields(entry, fields, message);
-        if (one.record != nullptr) {
-          written_species.name = trimmed_name(one.record->name);
-          for (int k = 0; k < one.record->element_count && k < MAX_ELEMENTS; ++k) {
-            std::string symbol(one.record->symbols[k], SYMBOL_LENGTH);
-            if (symbol[1] == ' ') symbol.pop_back();
-            // The count as the record's float reads, not its binary expansion.
-            written_species.elements.push_back(
-                {symbol, std::strtod(float_text(one.record->moles[k]).c_str(), nullptr)});
-          }
-        } else {
-          written_species.name = entry.source_name;
-          written_species.elements = fields.elements;
-        }
-        written_species.entries = one.entries;
-        written_species.table_code = nasa_table_code(entry.ordinal);
-        written_species.in_gas_phase = section == 0 && fields.phase_flag == 0;
-        std::string reason;
-        if (!cantera_writable(written_species, reason)) {
-          err << "specx-dat: extract: " << written_species.name << " left out: " << reason
-              << "\n";
-          continue;
-        }
-        species.push_back(written_species);
-      }
-    }
-    if (species.empty()) {
-      return failure(command, "none of the chosen species can be written; nothing written", err);
-    }
-    text = cantera_text(label, species);
+  if (request.format == "nasa9") {
+    text = nasa9_of(database, chosen);
+  } else if (!cantera_of(request.source_path, chosen, text, err)) {
+    return failure(command, "none of the chosen species can be written; nothing written", err);
   }
-  if (!write_text_file_safely(output, text, message)) return failure(command, message, err);
+  if (!write_text_file_safely(request.output, text, message)) {
+    return failure(command, message, err);
+  }
   return EXIT_OK;
 }
 
