@@ -67,20 +67,41 @@ void ending_signal_set(sigset_t& set) {
 }  // namespace
 
 void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
+  const EndingSignalChoices program = {.broken_pipe_ends = false,
+                                       .ignored_at_start_stay_ignored = false};
+  install_ending_signal_handlers(remove_unfinished_files, program);
+}
+
+void install_ending_signal_handlers(void (*remove_unfinished_files)(),
+                                    EndingSignalChoices choices) {
   file_remover = remove_unfinished_files;
-  struct sigaction ignore;
-  std::memset(&ignore, 0, sizeof ignore);
-  sigemptyset(&ignore.sa_mask);
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
+  const auto install = [choices](int signal_number, const struct sigaction& action) {
+    struct sigaction previous;
+    if (choices.ignored_at_start_stay_ignored &&
+        sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      return;
+    }
+    sigaction(signal_number, &action, nullptr);
+  };
 
   struct sigaction ending;
   std::memset(&ending, 0, sizeof ending);
   ending_signal_set(ending.sa_mask);   // one cleanup at a time
   ending.sa_handler = on_ending_signal;
-  for (int signal_number : ENDING_SIGNALS) sigaction(signal_number, &ending, nullptr);
+  if (choices.broken_pipe_ends) {
+    install(SIGPIPE, ending);
+  } else {
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+  }
+  for (int signal_number : ENDING_SIGNALS) {
+    if (signal_number != SIGXFSZ) install(signal_number, ending);
+  }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    sigaction(signal_number, &ending, nullptr);
+    install(signal_number, ending);
   }
   struct sigaction file_size = ending;
   file_size.sa_handler = nullptr;
@@ -93,7 +114,7 @@ void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
   ending_signal_set(crash.sa_mask);
   crash.sa_handler = on_crash_signal;
   crash.sa_flags = SA_RESETHAND;
-  for (int signal_number : CRASH_SIGNALS) sigaction(signal_number, &crash, nullptr);
+  for (int signal_number : CRASH_SIGNALS) install(signal_number, crash);
 }
 
 void set_terminal_restorer(void (*restore_terminal)()) { terminal_restorer = restore_terminal; }

@@ -243,6 +243,15 @@ void dos_close_all(Pc& pc);
 // makes a write fail like a full disk (SIGXFSZ sent by another process ends it). The
 // handlers make async-signal-safe calls only.
 void install_ending_signal_handlers(void (*remove_unfinished_files)());
+// Where a process differs from the program: the data tool ends on SIGPIPE (a closed
+// reader of its listing ends it with 141), and leaves ignored a signal that was ignored
+// when it started (nohup); SIGXFSZ is handled either way.
+struct EndingSignalChoices {
+  bool broken_pipe_ends;
+  bool ignored_at_start_stay_ignored;
+};
+void install_ending_signal_handlers(void (*remove_unfinished_files)(),
+                                    EndingSignalChoices choices);
 // Set while a terminal front end holds the terminal; nullptr when none does.
 void set_terminal_restorer(void (*restore_terminal)());
 // Holds the ending signals back (true) until released (false), around a step that must

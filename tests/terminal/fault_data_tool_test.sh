@@ -77,6 +77,8 @@ $(diff <(echo "$before") <(inventory))"
 for entry in INT:2 TERM:15 HUP:1 QUIT:3 PIPE:13 USR1:10 USR2:12 ALRM:14 XCPU:24 XFSZ:25 VTALRM:26 PROF:27 PWR:30; do
   signal_during_write import-csv "${entry%%:*}" "${entry##*:}"
 done
+# A real-time signal ends the tool the same way.
+signal_during_write import-csv RTMIN+2 "$(kill -l RTMIN+2)"
 signal_during_write import-nasa TERM 15
 signal_during_write import-nasa INT 2
 

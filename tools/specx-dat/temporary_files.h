@@ -12,9 +12,8 @@ int list_temporary_file(const char* path);
 // Takes the file off the list, after removing it when `remove` is true.
 void unlist_temporary_file(int place, bool remove);
 
-// For main: a write beyond the file size limit (ulimit -f) fails like a full disk
-// instead of ending the tool, and every signal whose default action ends a process
-// removes the listed files first.
-void install_exit_handlers();
+// Removes every listed file; async-signal-safe, for the ending signals' handler
+// (install_ending_signal_handlers).
+void remove_listed_temporary_files();
 
 }  // namespace specx
