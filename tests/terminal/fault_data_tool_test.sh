@@ -54,10 +54,14 @@ mkfifo in.fifo
 # Job control: a background job of a script would otherwise start with SIGINT and SIGQUIT
 # ignored, and a signal ignored at the start stays ignored.
 set -m
-signal_during_write() {   # COMMAND SIGNAL NUMBER
-  local command=$1 signal=$2 number=$3 before pid waited=0
+signal_during_write() {   # COMMAND SIGNAL NUMBER [SIGNAL IGNORED AT THE START]
+  local command=$1 signal=$2 number=$3 ignored=${4:-} before pid waited=0
   before=$(inventory)
-  "$DAT" "$command" in.fifo -o OUT.DAT 2>"$SCRATCH/err.txt" &
+  if [ -n "$ignored" ]; then
+    (trap '' "$ignored"; exec "$DAT" "$command" in.fifo -o OUT.DAT 2>"$SCRATCH/err.txt") &
+  else
+    "$DAT" "$command" in.fifo -o OUT.DAT 2>"$SCRATCH/err.txt" &
+  fi
   pid=$!
   exec 3>in.fifo
   printf '%s\nO2(G),1,31.998,0,O,2\n' "$HEADER" >&3
@@ -66,6 +70,11 @@ signal_during_write() {   # COMMAND SIGNAL NUMBER
     [ "$waited" -lt 500 ] || fail "$command: no temporary file appeared"
     sleep 0.01
   done
+  if [ -n "$ignored" ]; then
+    kill -s "$ignored" "$pid"
+    sleep 0.1
+    kill -0 "$pid" 2>/dev/null || fail "$command: SIG$ignored, ignored at the start, ended the tool"
+  fi
   kill -s "$signal" "$pid"
   wait "$pid"
   STATUS=$?
@@ -80,6 +89,8 @@ done
 # A real-time signal ends the tool the same way.
 signal_during_write import-csv RTMIN+2 "$(kill -l RTMIN+2)"
 signal_during_write import-nasa TERM 15
+# A signal ignored when the tool starts (nohup) stays ignored.
+signal_during_write import-csv TERM 15 HUP
 signal_during_write import-nasa INT 2
 
 # ---- A file size limit: a failed write like a full disk, nothing left ----
