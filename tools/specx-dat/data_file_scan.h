@@ -27,12 +27,14 @@ enum class ScanEnd {
 
 struct DataFileScan {
   int descriptor = -1;
-  uint8_t* buffer = nullptr;
+  const uint8_t* buffer = nullptr;   // a mapped window of the file, or read_buffer
+  uint8_t* read_buffer = nullptr;
   size_t length = 0;          // bytes of the buffer filled
   size_t next = 0;            // the next of them to take
   uint64_t buffer_offset = 0; // the file offset of buffer[0]
   bool physical_end = false;  // the last read returned nothing
   bool started = false;       // the header byte has been read
+  uint64_t mapped_end = 0;    // the file is mapped up to here, and read after it
 
   // The species just read, its number (from 1) and the offset of its first length byte.
   SpeciesRecord species{};
