@@ -17,7 +17,6 @@ constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
 // A regular file is mapped a window at a time, each unmapped before the next, so that
 // its resident pages stay few however large the file is.
 constexpr uint64_t MAP_WINDOW_BYTES = 4 << 20;
-constexpr int PREFETCH_BYTES = 4096;
 
 // The window mapped now (one scan at a time, as with the buffer).
 void* mapped_window = nullptr;
@@ -223,32 +222,6 @@ void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* 
   }
 }
 
-// The usual species: both records single blocks, long enough, lying whole in the
-// buffer; its bytes in the buffer and its length. 0 for anything else, which is left to
-// the record by record reading.
-size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& bytes) {
-  const uint8_t* at = scan.buffer + scan.next;
-  const size_t left = scan.length - scan.next;
-  if (left < 2) return 0;
-  const int first = at[0];
-  if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
-      left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
-    return 0;
-  }
-  const uint8_t* second_at = at + first + 2;
-  const int second = second_at[0];
-  if (second < 2 || second > BLOCK_DATA_BYTES ||
-      left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
-    return 0;
-  }
-  const int16_t count = int16_at(second_at + 1);
-  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return 0;
-  bytes.header = at + 1;
-  bytes.element_count = count;
-  bytes.pairs = second_at + 3;
-  return static_cast<size_t>(first + 2 + second + 2);
-}
-
 bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
   SpeciesBytes bytes;
   const size_t length = usual_species_in_buffer(scan, bytes);
@@ -298,19 +271,6 @@ void start_scan(DataFileScan& scan, int descriptor) {
     scan.mapped_end = static_cast<uint64_t>(status.st_size);
     if (!map_window(scan)) scan.mapped_end = 0;
   }
-}
-
-bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes) {
-  if (!scan.started) return false;
-  // The hardware's prefetching stops at page boundaries; a hint never faults.
-  __builtin_prefetch(reinterpret_cast<const void*>(
-      reinterpret_cast<uintptr_t>(scan.buffer + scan.next) + PREFETCH_BYTES));
-  const size_t length = usual_species_in_buffer(scan, bytes);
-  if (length == 0) return false;
-  scan.position += 1;
-  scan.offset = here(scan);
-  scan.next += length;
-  return true;
 }
 
 void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes) {
