@@ -4,12 +4,14 @@
 # nothing) and `cat FILE`, interleaved round by round from a warm page cache; medians.
 #   bash bench/check.sh BUILD_DIR [SIZE_GIB] [ROUNDS]    (defaults 1 GiB, 9 rounds)
 # CHECK_PIN="taskset -c 3" runs every timed command pinned to one CPU.
+# CHECK_BEFORE=OTHER/specx-dat times that build's check too, in the same rounds.
 set -euo pipefail
 
 build=$(cd "${1:?usage: check.sh BUILD_DIR [SIZE_GIB] [ROUNDS]}" && pwd)
 size=${2:-1}
 rounds=${3:-9}
 pin=${CHECK_PIN:-}
+before=${CHECK_BEFORE:-}
 dat=$build/specx-dat
 for program in "$dat" "$build/bench/tool_file_run"; do
   if [[ ! -x $program ]]; then
@@ -27,11 +29,16 @@ trap 'rm -rf "$work"' EXIT
 echo "specx-dat check: $("$dat" check "$work/big.dat" 2>&1 | tail -n 1)"
 
 names=(cat search check)
+if [[ -n $before ]]; then
+  before=$(cd "$(dirname "$before")" && pwd)/$(basename "$before")
+  names+=(before)
+fi
 command_of() {
   case $1 in
     cat) echo "cat big.dat" ;;
     search) echo "$dat query big.dat --elements XE --mode A" ;;
     check) echo "$dat check big.dat" ;;
+    before) echo "$before check big.dat" ;;
   esac
 }
 
@@ -53,3 +60,7 @@ for name in "${names[@]}"; do
 done
 awk -v c="$(median "${times[check]}")" -v s="$(median "${times[search]}")" \
   'BEGIN { printf "ratio check / search: %.2f\n", c / s }'
+if [[ -n $before ]]; then
+  awk -v c="$(median "${times[before]}")" -v s="$(median "${times[search]}")" \
+    'BEGIN { printf "ratio before / search: %.2f\n", c / s }'
+fi

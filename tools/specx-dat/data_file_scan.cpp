@@ -1,6 +1,8 @@
 #include "specx-dat/data_file_scan.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,19 @@ namespace {
 
 constexpr size_t SCAN_BUFFER_BYTES = 1 << 18;   // as the program reads: within the cache
 constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
+// A regular file is mapped a window at a time, each unmapped before the next, so that
+// its resident pages stay few however large the file is.
+constexpr uint64_t MAP_WINDOW_BYTES = 4 << 20;
+
+// The window mapped now (one scan at a time, as with the buffer).
+void* mapped_window = nullptr;
+size_t mapped_window_bytes = 0;
+
+void unmap_window() {
+  if (mapped_window != nullptr) ::munmap(mapped_window, mapped_window_bytes);
+  mapped_window = nullptr;
+  mapped_window_bytes = 0;
+}
 
 std::string hex_byte(int byte) {
   char text[8];
@@ -21,13 +36,47 @@ std::string hex_byte(int byte) {
 
 uint64_t here(const DataFileScan& scan) { return scan.buffer_offset + scan.next; }
 
+// The window from scan.buffer_offset on; false where it cannot be mapped, and the rest
+// of the file is then read from there.
+bool map_window(DataFileScan& scan) {
+  unmap_window();
+  const uint64_t start = scan.buffer_offset / MAP_WINDOW_BYTES * MAP_WINDOW_BYTES;
+  uint64_t end = start + MAP_WINDOW_BYTES;
+  if (end > scan.mapped_end) end = scan.mapped_end;
+  void* window = ::mmap(nullptr, end - start, PROT_READ, MAP_SHARED, scan.descriptor,
+                        static_cast<off_t>(start));
+  if (window == MAP_FAILED) {
+    scan.mapped_end = scan.buffer_offset;
+    return false;
+  }
+  ::madvise(window, end - start, MADV_SEQUENTIAL);
+  mapped_window = window;
+  mapped_window_bytes = end - start;
+  scan.buffer = static_cast<uint8_t*>(window) + (scan.buffer_offset - start);
+  scan.length = end - scan.buffer_offset;
+  return true;
+}
+
 bool refill(DataFileScan& scan) {
   if (scan.physical_end) return false;
   scan.buffer_offset += scan.length;
   scan.length = 0;
   scan.next = 0;
+  if (scan.buffer_offset < scan.mapped_end) {
+    if (map_window(scan)) return true;
+  }
+  if (scan.buffer != scan.read_buffer) {
+    // Past the mapped part: what the file holds beyond it is read, from there on.
+    unmap_window();
+    scan.buffer = scan.read_buffer;
+    if (::lseek(scan.descriptor, static_cast<off_t>(scan.buffer_offset), SEEK_SET) < 0) {
+      scan.read_error = std::strerror(errno);
+      scan.physical_end = true;
+      return false;
+    }
+  }
   for (;;) {
-    ssize_t got = ::read(scan.descriptor, scan.buffer, SCAN_BUFFER_BYTES);
+    ssize_t got = ::read(scan.descriptor, scan.read_buffer, SCAN_BUFFER_BYTES);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       scan.read_error = std::strerror(errno);
@@ -173,32 +222,6 @@ void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* 
   }
 }
 
-// The usual species: both records single blocks, long enough, lying whole in the
-// buffer; its bytes in the buffer and its length. 0 for anything else, which is left to
-// the record by record reading.
-size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& bytes) {
-  const uint8_t* at = scan.buffer + scan.next;
-  const size_t left = scan.length - scan.next;
-  if (left < 2) return 0;
-  const int first = at[0];
-  if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
-      left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
-    return 0;
-  }
-  const uint8_t* second_at = at + first + 2;
-  const int second = second_at[0];
-  if (second < 2 || second > BLOCK_DATA_BYTES ||
-      left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
-    return 0;
-  }
-  const int16_t count = int16_at(second_at + 1);
-  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return 0;
-  bytes.header = at + 1;
-  bytes.element_count = count;
-  bytes.pairs = second_at + 3;
-  return static_cast<size_t>(first + 2 + second + 2);
-}
-
 bool whole_species_in_buffer(DataFileScan& scan, SpeciesRecord& species) {
   SpeciesBytes bytes;
   const size_t length = usual_species_in_buffer(scan, bytes);
@@ -235,18 +258,19 @@ void start_scan(DataFileScan& scan, int descriptor) {
   scan.descriptor = descriptor;
   // One scan at a time: the buffer is the tool's own, like the program reader's.
   alignas(4096) static uint8_t buffer[SCAN_BUFFER_BYTES];
+  unmap_window();
+  scan.read_buffer = buffer;
   scan.buffer = buffer;
   posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes) {
-  if (!scan.started) return false;
-  const size_t length = usual_species_in_buffer(scan, bytes);
-  if (length == 0) return false;
-  scan.position += 1;
-  scan.offset = here(scan);
-  scan.next += length;
-  return true;
+  // A regular file read from its start is mapped up to its size now; a pipe, a device,
+  // whatever cannot be mapped, and whatever the file gains later, is read.
+  struct stat status;
+  const off_t start = ::lseek(descriptor, 0, SEEK_CUR);
+  if (start >= 0 && ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      start == 0 && status.st_size > 0) {
+    scan.mapped_end = static_cast<uint64_t>(status.st_size);
+    if (!map_window(scan)) scan.mapped_end = 0;
+  }
 }
 
 void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes) {

@@ -27,12 +27,14 @@ enum class ScanEnd {
 
 struct DataFileScan {
   int descriptor = -1;
-  uint8_t* buffer = nullptr;
+  const uint8_t* buffer = nullptr;   // a mapped window of the file, or read_buffer
+  uint8_t* read_buffer = nullptr;
   size_t length = 0;          // bytes of the buffer filled
   size_t next = 0;            // the next of them to take
   uint64_t buffer_offset = 0; // the file offset of buffer[0]
   bool physical_end = false;  // the last read returned nothing
   bool started = false;       // the header byte has been read
+  uint64_t mapped_end = 0;    // the file is mapped up to here, and read after it
 
   // The species just read, its number (from 1) and the offset of its first length byte.
   SpeciesRecord species{};
@@ -64,7 +66,7 @@ struct SpeciesBytes {
 // blocks, whole in the buffer): true, with its position and offset set and the scan
 // past it, but scan.species not filled. Otherwise false, the scan unmoved: next_species
 // then reads it.
-bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes);
+inline bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes);
 // scan.species filled from a species next_species_in_place gave.
 void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes);
 // The end of the file as one line of text, for a report ("the file ends at byte 60 inside
@@ -80,5 +82,45 @@ bool read_species_where(int descriptor, const std::function<bool(const SpeciesRe
 // from it: the slots stand in file order, so one forward walk pairs them.
 bool records_of_slots(const SpeciesTable& table, int descriptor,
                       std::vector<SpeciesRecord>& by_slot, std::string& message);
+
+// The usual species: both records single blocks, long enough, lying whole in the
+// buffer; its bytes in the buffer and its length. 0 for anything else, which is left to
+// the record by record reading. Inline: the check calls it for every species.
+inline size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& bytes) {
+  constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
+  const uint8_t* at = scan.buffer + scan.next;
+  const size_t left = scan.length - scan.next;
+  if (left < 2) return 0;
+  const int first = at[0];
+  if (first < SPECIES_HEADER_BYTES || first > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first) + 2 + 4 || at[first + 1] != first) {
+    return 0;
+  }
+  const uint8_t* second_at = at + first + 2;
+  const int second = second_at[0];
+  if (second < 2 || second > BLOCK_DATA_BYTES ||
+      left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
+    return 0;
+  }
+  const auto count = static_cast<int16_t>(static_cast<uint16_t>(second_at[1] | second_at[2] << 8));
+  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return 0;
+  bytes.header = at + 1;
+  bytes.element_count = count;
+  bytes.pairs = second_at + 3;
+  return static_cast<size_t>(first + 2 + second + 2);
+}
+
+inline bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes) {
+  if (!scan.started) return false;
+  // The hardware's prefetching stops at page boundaries; a hint never faults.
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(scan.buffer + scan.next) + 4096));
+  const size_t length = usual_species_in_buffer(scan, bytes);
+  if (length == 0) return false;
+  scan.position += 1;
+  scan.offset = scan.buffer_offset + scan.next;
+  scan.next += length;
+  return true;
+}
 
 }  // namespace specx
