@@ -1,9 +1,11 @@
 // check: every problem of a data file with its position and name, and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "specx-dat/species_csv.h"
 #include "tool_fixtures.h"
 
 namespace specx {
@@ -220,6 +222,48 @@ TEST(Check, AndDumpReportWhereTheFileEndsInsideASpecies) {
     EXPECT_EQ(lines_of(dump.out).size(), 1u + one.species_read);
     EXPECT_EQ(dump.err, "specx-dat: dump: CUT.DAT: " + std::string(one.report) + "\n");
   }
+}
+
+// A file of several of the reader's 4 MiB windows: species that straddle a window's
+// edge are read whole, and a cut past the first window is placed exactly.
+TEST(Check, AndDumpReadAFileOfManyWindowsWhole) {
+  ScratchDirectory scratch;
+  constexpr int SPECIES = 60000;   // ten elements each: about 6.6 MiB
+  std::vector<SpeciesRecord> species;
+  for (int k = 1; k <= SPECIES; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%06d(G)", k);
+    std::vector<std::pair<std::string, float>> elements;
+    for (char e = 'A'; e <= 'J'; ++e) elements.push_back({std::string("X") + e, 1.0f + e - 'A'});
+    const int16_t code = static_cast<int16_t>(k <= 32767 ? k : 32767 - k);
+    species.push_back(make_species(name, code, 10.0f + k % 7, -1.0f * (k % 11), elements));
+  }
+  const std::string whole = data_file_bytes(species);
+  ASSERT_GT(whole.size(), 6u << 20);
+  write_file("MANY.DAT", whole);
+  ToolRun check = run_tool({"check", "MANY.DAT"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "ok: 60000 species\n");
+  ToolRun dump = run_tool({"dump", "MANY.DAT"});
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out, csv_text(species));
+
+  // Cut 10 bytes into the first record of the first species past 5 MiB.
+  size_t before = 0;
+  while (data_file_bytes({species.begin(), species.begin() + static_cast<long>(before)}).size() <
+         (5u << 20)) {
+    before += 1000;
+  }
+  const size_t start = data_file_bytes({species.begin(), species.begin() + static_cast<long>(before)})
+                           .size() - 1;   // where its end mark stood
+  write_file("CUT.DAT", whole.substr(0, start + 10));
+  ToolRun cut = run_tool({"check", "CUT.DAT"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(lines_of(cut.out),
+            (std::vector<std::string>{
+                "CUT.DAT: the file ends inside species " + std::to_string(before + 1) +
+                    "'s first record, at byte " + std::to_string(start + 10),
+                "CUT.DAT: 1 problem in " + std::to_string(before) + " species read"}));
 }
 
 TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
