@@ -232,7 +232,10 @@ IoStatus read_species_header(char* name, int16_t& table_code, float& molecular_w
   return status;
 }
 
-void read_species_name(char* name) {
+namespace {
+
+// The name of the next species the record by record way; false at the end of the file.
+bool read_name_by_records(char* name) {
   Cursor cursor = cursor_at_reader();
   int length = 0;
   const uint8_t* data = whole_record(cursor, length);
@@ -240,9 +243,15 @@ void read_species_name(char* name) {
     if (length < NAME_LENGTH) fail(FAILURE_SHORT_RECORD);
     std::memcpy(name, data, NAME_LENGTH);
     leave_cursor(cursor);
-    return;
+    return true;
   }
-  if (!read_record(reinterpret_cast<uint8_t*>(name), NAME_LENGTH)) fail(FAILURE_END_OF_FILE);
+  return read_record(reinterpret_cast<uint8_t*>(name), NAME_LENGTH);
+}
+
+}  // namespace
+
+void read_species_name(char* name) {
+  if (!read_name_by_records(name)) fail(FAILURE_END_OF_FILE);
 }
 
 void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
@@ -295,19 +304,6 @@ static_assert(NAME_LENGTH > 16 && NAME_LENGTH <= 32);
   fail(FAILURE_END_OF_FILE);
 }
 
-// The name of the next species the record by record way; false at the end of the file.
-bool read_name_by_records(char* name) {
-  Cursor cursor = cursor_at_reader();
-  int length = 0;
-  const uint8_t* data = whole_record(cursor, length);
-  if (data != nullptr) {
-    if (length < NAME_LENGTH) fail(FAILURE_SHORT_RECORD);
-    std::memcpy(name, data, NAME_LENGTH);
-    leave_cursor(cursor);
-    return true;
-  }
-  return read_record(reinterpret_cast<uint8_t*>(name), NAME_LENGTH);
-}
 
 }  // namespace
 
