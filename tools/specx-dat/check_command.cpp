@@ -81,78 +81,69 @@ std::string weight_text(double value) {
   return text;
 }
 
-}  // namespace
+// The check of one file: what it has found so far, and the state across species that
+// name order and the table codes need.
+struct Checker {
+  explicit Checker(std::ostream& stream) : out(stream) {}
 
-int run_check(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const char* command = "check";
-  ParsedArguments parsed;
-  int status = EXIT_OK;
-  if (!parse_command(command, CHECK_HELP, arguments, {}, parsed, out, err, status)) {
-    return status;
-  }
-  InputFile input;
-  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
-  const std::string shown = shown_input(input.name);
-
+  std::ostream& out;
   uint64_t problems = 0;
   uint64_t warnings = 0;
   uint64_t listed = 0;
+  TableCodesSeen codes;
+  std::vector<uint64_t> code_first_position = std::vector<uint64_t>(65536, 0);
+  NameWords previous{};   // the previous species' name
+
   // Whether the next report is listed; past the limit it is only counted.
-  auto listing = [&] {
+  bool listing() {
     if (listed == LISTED_AT_MOST) out << "(further problems are counted, not listed)\n";
     return listed++ < LISTED_AT_MOST;
-  };
-  auto report = [&](const std::string& line) { out << escaped(line) << "\n"; };
+  }
+  void report(const std::string& line) { out << escaped(line) << "\n"; }
 
-  DataFileScan scan;
-  start_scan(scan, input.descriptor);
-  TableCodesSeen codes;
-  std::vector<uint64_t> code_first_position(65536, 0);
-  NameWords previous{};   // the previous species' name
-  const auto molecular_weight_of = [](const SpeciesBytes& bytes) {
-    float weight;
-    const uint32_t bits = static_cast<uint32_t>(bytes.header[31]) |
-                          static_cast<uint32_t>(bytes.header[32]) << 8 |
-                          static_cast<uint32_t>(bytes.header[33]) << 16 |
-                          static_cast<uint32_t>(bytes.header[34]) << 24;
-    std::memcpy(&weight, &bits, sizeof weight);
-    return weight;
-  };
-  for (;;) {
-    // The usual species is checked where it lies: when it breaks no rule, stands after
-    // the previous name, weighs what its composition gives and has a new table code, no
-    // record is made. Anything else is taken into a record and checked below, which
-    // finds the same and says what is wrong.
-    SpeciesBytes bytes;
-    if (next_species_in_place(scan, bytes)) {
-      const NameWords name = words_of_record_name(bytes.header);
-      if ((scan.position == 1 || name_before(previous, name)) &&
-          species_bytes_sound(bytes.header, bytes.element_count, bytes.pairs)) {
-        const double computed = composition_weight_of_pairs(bytes.pairs, bytes.element_count);
-        const float molecular_weight = molecular_weight_of(bytes);
-        const auto table_code =
-            static_cast<int16_t>(static_cast<uint16_t>(bytes.header[29] | bytes.header[30] << 8));
-        if (!(computed > 0.0 &&
-              std::fabs(molecular_weight - computed) > WEIGHT_TOLERANCE * computed)) {
-          if (codes.add(table_code)) {
-            code_first_position[static_cast<uint16_t>(table_code)] = scan.position;
-            previous = name;
-            continue;
-          }
-          // A code used before, its only problem, once problems are no longer listed:
-          // only counted.
-          if (listed > LISTED_AT_MOST) {
-            ++problems;
-            ++listed;
-            previous = name;
-            continue;
-          }
-        }
-      }
-      take_species_record(scan, bytes);
-    } else if (!next_species(scan)) {
-      break;
+  // The usual species, checked where it lies: true when it breaks no rule, stands after
+  // the previous name, weighs what its composition gives and has a new table code (or,
+  // once problems are no longer listed, a used one as its only problem, then counted).
+  // Otherwise the caller takes it into a record for check_record, which finds the same
+  // and says what is wrong.
+  bool usual_species_passes(const DataFileScan& scan, const SpeciesBytes& bytes) {
+    const NameWords name = words_of_record_name(bytes.header);
+    if (!(scan.position == 1 || name_before(previous, name)) ||
+        !species_bytes_sound(bytes.header, bytes.element_count, bytes.pairs)) {
+      return false;
     }
+    const double computed = composition_weight_of_pairs(bytes.pairs, bytes.element_count);
+    if (computed > 0.0 &&
+        std::fabs(molecular_weight_of(bytes) - computed) > WEIGHT_TOLERANCE * computed) {
+      return false;
+    }
+    const int16_t table_code = table_code_of(bytes);
+    if (codes.add(table_code)) {
+      code_first_position[static_cast<uint16_t>(table_code)] = scan.position;
+    } else if (listed > LISTED_AT_MOST) {
+      ++problems;
+      ++listed;
+    } else {
+      return false;
+    }
+    previous = name;
+    return true;
+  }
+
+  static float molecular_weight_of(const SpeciesBytes& bytes) {
+    const uint8_t* at = bytes.header + MOLECULAR_WEIGHT_OFFSET;
+    const uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                          static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    return std::bit_cast<float>(bits);
+  }
+  static int16_t table_code_of(const SpeciesBytes& bytes) {
+    const uint8_t* at = bytes.header + TABLE_CODE_OFFSET;
+    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+  }
+
+  // Every problem of the species just read into scan.species, listed with its position,
+  // name and byte offset.
+  void check_record(const DataFileScan& scan) {
     const SpeciesRecord& one = scan.species;
     const uint64_t position = scan.position;
     // `text` is made only for a problem that is listed.
@@ -204,26 +195,58 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
       }
     }
   }
-  const std::string end_text = scan_end_text(scan);
-  if (!end_text.empty()) {
-    // Listed whatever the count: where the file breaks off.
-    report(shown + ": " + end_text);
-    ++problems;
+
+  // The summary line, after where the file breaks off; the exit status.
+  int finish(const DataFileScan& scan, const std::string& shown) {
+    const std::string end_text = scan_end_text(scan);
+    if (!end_text.empty()) {
+      // Listed whatever the count: where the file breaks off.
+      report(shown + ": " + end_text);
+      ++problems;
+    }
+    const bool last_unread = scan.end == ScanEnd::Cut || scan.end == ScanEnd::Damaged;
+    const uint64_t read = scan.position - (last_unread && scan.position > 0 ? 1 : 0);
+    const std::string warned =
+        warnings == 0 ? ""
+                      : ", " + std::to_string(warnings) +
+                            (warnings == 1 ? " warning" : " warnings");
+    if (problems > 0) {
+      out << escaped(shown) << ": " << problems << (problems == 1 ? " problem" : " problems")
+          << warned << " in " << read << " species read\n";
+      return EXIT_FAILURE_FOUND;
+    }
+    out << "ok: " << read << " species" << warned << "\n";
+    return EXIT_OK;
+  }
+};
+
+}  // namespace
+
+int run_check(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const char* command = "check";
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  if (!parse_command(command, CHECK_HELP, arguments, {}, parsed, out, err, status)) {
+    return status;
+  }
+  InputFile input;
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
+
+  Checker checker(out);
+  DataFileScan scan;
+  start_scan(scan, input.descriptor);
+  for (;;) {
+    SpeciesBytes bytes;
+    if (next_species_in_place(scan, bytes)) {
+      if (checker.usual_species_passes(scan, bytes)) continue;
+      take_species_record(scan, bytes);
+    } else if (!next_species(scan)) {
+      break;
+    }
+    checker.check_record(scan);
   }
   close_input(input);
-  const uint64_t read = scan.position - (scan.end == ScanEnd::Cut || scan.end == ScanEnd::Damaged
-                                              ? (scan.position > 0 ? 1 : 0)
-                                              : 0);
-  const std::string warned =
-      warnings == 0 ? ""
-                    : ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
-  if (problems > 0) {
-    out << escaped(shown) << ": " << problems << (problems == 1 ? " problem" : " problems")
-        << warned << " in " << read << " species read\n";
-    return EXIT_FAILURE_FOUND;
-  }
-  out << "ok: " << read << " species" << warned << "\n";
-  return EXIT_OK;
+  return checker.finish(scan, shown_input(input.name));
 }
 
 }  // namespace specx
