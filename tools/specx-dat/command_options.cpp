@@ -122,6 +122,17 @@ bool output_allowed(const char* command, const std::string& output, const InputF
   return false;
 }
 
+std::vector<std::string> comma_list(const std::string& text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    items.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
 std::string shown_input(const std::string& name) {
   return name == "-" ? "standard input" : name;
 }

@@ -55,6 +55,9 @@ bool name_less(const SpeciesRecord& a, const SpeciesRecord& b);
 // Opens the command's input file ("-": standard input); false with the failure's
 // status when it is missing, unreadable or a directory, or when standard output is the
 // input file itself.
+// The items of an option's comma-separated list, in order, empty ones included.
+std::vector<std::string> comma_list(const std::string& text);
+
 // How messages name an input: its path, or "standard input" for "-".
 std::string shown_input(const std::string& name);
 

@@ -65,17 +65,6 @@ struct Chosen {
   std::vector<const NasaEntry*> entries;
 };
 
-std::vector<std::string> comma_list(const std::string& text) {
-  std::vector<std::string> items;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = text.find(',', start);
-    items.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
-}
-
 // The species of a list the program exported. Only the listed species are kept from
 // the data file, in `species`, which `chosen` points into.
 bool chosen_from_list(const std::string& list_path, const InputFile& data_file,

@@ -500,8 +500,11 @@ NasaSource read_nasa_entries(const std::string& text) {
 }
 
 NasaImport import_nasa_text(const std::string& text) {
+  return import_nasa_source(read_nasa_entries(text));
+}
+
+NasaImport import_nasa_source(const NasaSource& source) {
   NasaImport result;
-  NasaSource source = read_nasa_entries(text);
   result.entries = static_cast<int>(source.entries_met);
   result.skipped = source.unreadable;
 

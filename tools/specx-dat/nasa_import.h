@@ -64,5 +64,7 @@ std::string nasa_phase_code(const std::string& source_name, int phase_flag);
 int16_t nasa_table_code(long ordinal);
 
 NasaImport import_nasa_text(const std::string& text);
+// The same for a database whose entries are read already.
+NasaImport import_nasa_source(const NasaSource& source);
 
 }  // namespace specx

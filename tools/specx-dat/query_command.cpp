@@ -102,17 +102,13 @@ bool write_export(bool solgasmix, const SpeciesTable& table, const ElementList& 
   return written;
 }
 
-// The whole composition of each listed species, from the file, as CSV: the list's slots
-// stand in file order, so one forward walk pairs them with the file's species.
-bool csv_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
-                 std::string& message) {
-  std::vector<SpeciesRecord> by_slot;
-  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
+// The whole composition of each listed species, in list order, as CSV.
+void csv_of_list(const SpeciesTable& table, const std::vector<SpeciesRecord>& by_slot,
+                 std::ostream& out) {
   out << CSV_HEADER << "\n";
   for (int position = 1; position <= table.count; ++position) {
     out << csv_line(by_slot[static_cast<size_t>(table.order[position])]) << "\n";
   }
-  return true;
 }
 
 // Standard input as a file the program's reader can open by name: copied into a file
@@ -176,13 +172,16 @@ int run_query(const std::vector<std::string>& arguments, std::ostream& out, std:
   const std::string shown = shown_input(input);
   auto table = std::make_unique<SpeciesTable>();
   bool searched = run_search(command, path, request, *table, err, message);
-  if (searched && filters.any()) {
-    searched = apply_query_filters(*table, descriptor, filters, message);
-  }
+  // The listed species' whole records, read from the file once for the filters and the
+  // formats that show the composition.
+  std::vector<SpeciesRecord> by_slot;
+  const bool whole_records = filters.any() || format == "json" || format == "csv";
+  if (searched && whole_records) searched = records_of_slots(*table, descriptor, by_slot, message);
+  if (searched && filters.any()) apply_query_filters(*table, by_slot, filters);
   if (searched && format == "json") {
-    searched = json_of_list(*table, descriptor, out, message);
+    json_of_list(*table, by_slot, out);
   } else if (searched && format == "csv") {
-    searched = csv_of_list(*table, descriptor, out, message);
+    csv_of_list(*table, by_slot, out);
   } else if (searched) {
     searched = write_export(format == "solgasmix", *table, request.elements,
                             request.element_count, out, message);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "specx-dat/data_file_scan.h"
 #include "specx-dat/species_csv.h"
 #include "term/cp437.h"
 
@@ -85,18 +84,12 @@ std::string phase_text(const char* name) {
 bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, std::string& error) {
   if (parsed.has("phase")) {
     filters.by_phase = true;
-    const std::string& list = parsed.values.at("phase");
-    size_t start = 0;
-    for (;;) {
-      size_t comma = list.find(',', start);
-      std::string code = list.substr(start, comma == std::string::npos ? comma : comma - start);
+    for (const std::string& code : comma_list(parsed.values.at("phase"))) {
       if (code.empty()) {
         error = "--phase: an empty phase code";
         return false;
       }
       filters.phases.push_back(code);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
     }
   }
   filters.no_ions = parsed.has("no-ions");
@@ -107,16 +100,17 @@ bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, s
   return true;
 }
 
-bool apply_query_filters(SpeciesTable& table, int descriptor, const QueryFilters& filters,
-                         std::string& message) {
-  std::vector<SpeciesRecord> by_slot;
-  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
+void apply_query_filters(SpeciesTable& table, std::vector<SpeciesRecord>& by_slot,
+                         const QueryFilters& filters) {
   std::vector<int16_t> new_slot(static_cast<size_t>(table.count) + 1, 0);
   int16_t kept = 0;
   for (int slot = 1; slot <= table.count; ++slot) {
     if (!passes(by_slot[static_cast<size_t>(slot)], filters)) continue;
     new_slot[static_cast<size_t>(slot)] = ++kept;
-    if (kept != slot) move_slot(table, slot, kept);
+    if (kept != slot) {
+      move_slot(table, slot, kept);
+      by_slot[static_cast<size_t>(kept)] = by_slot[static_cast<size_t>(slot)];
+    }
   }
   int16_t positions = 0;
   for (int position = 1; position <= table.count; ++position) {
@@ -124,13 +118,11 @@ bool apply_query_filters(SpeciesTable& table, int descriptor, const QueryFilters
     if (slot != 0) table.order[++positions] = slot;
   }
   table.count = kept;
-  return true;
+  by_slot.resize(static_cast<size_t>(kept) + 1);
 }
 
-bool json_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
-                  std::string& message) {
-  std::vector<SpeciesRecord> by_slot;
-  if (!records_of_slots(table, descriptor, by_slot, message)) return false;
+void json_of_list(const SpeciesTable& table, const std::vector<SpeciesRecord>& by_slot,
+                  std::ostream& out) {
   std::string text = "[";
   for (int position = 1; position <= table.count; ++position) {
     const SpeciesRecord& record = by_slot[static_cast<size_t>(table.order[position])];
@@ -149,7 +141,6 @@ bool json_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
   }
   text += table.count > 0 ? "\n]\n" : "]\n";
   out << text;
-  return true;
 }
 
 }  // namespace specx

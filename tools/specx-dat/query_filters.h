@@ -32,15 +32,15 @@ bool parse_query_filters(const ParsedArguments& parsed, QueryFilters& filters, s
 std::string phase_text(const char* name);
 
 // Keeps the listed species that pass, in list order; the kept slots move down so that
-// slots 1..count stay in file order. Reads the compositions from the data file open on
-// `descriptor`; false with a message when it cannot.
-bool apply_query_filters(SpeciesTable& table, int descriptor, const QueryFilters& filters,
-                         std::string& message);
+// slots 1..count stay in file order; `by_slot`, the slots' records from the data file
+// (records_of_slots), moves with them.
+void apply_query_filters(SpeciesTable& table, std::vector<SpeciesRecord>& by_slot,
+                         const QueryFilters& filters);
 
 // The listed species, in list order, as a JSON array of objects: name, table_code,
 // molecular_weight, heat_of_formation, phase (the phase text), elements (an object of
 // symbol and moles, in the file's order).
-bool json_of_list(const SpeciesTable& table, int descriptor, std::ostream& out,
-                  std::string& message);
+void json_of_list(const SpeciesTable& table, const std::vector<SpeciesRecord>& by_slot,
+                  std::ostream& out);
 
 }  // namespace specx

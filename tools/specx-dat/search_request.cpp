@@ -13,11 +13,8 @@ const std::vector<OptionSpec> SEARCH_OPTIONS = {
 namespace {
 
 bool parse_elements(const std::string& list, SearchRequest& request, std::string& error) {
-  size_t start = 0;
-  for (;;) {
-    size_t comma = list.find(',', start);
-    std::string symbol = upper_case(
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+  for (const std::string& item : comma_list(list)) {
+    const std::string symbol = upper_case(item);
     bool letters = !symbol.empty() && symbol.size() <= 2;
     for (char c : symbol) {
       if (c < 'A' || c > 'Z') letters = false;
@@ -33,9 +30,8 @@ bool parse_elements(const std::string& list, SearchRequest& request, std::string
     char* place = request.elements.symbol[++request.element_count];
     place[0] = symbol[0];
     place[1] = symbol.size() == 2 ? symbol[1] : ' ';
-    if (comma == std::string::npos) return true;
-    start = comma + 1;
   }
+  return true;
 }
 
 bool parse_mode(const std::string& value, SearchRequest& request, std::string& error) {

@@ -42,7 +42,7 @@ bool read_source_database(const std::string& path, SourceDatabase& database,
     message = path + ": no entry of a NASA 9-coefficient database";
     return false;
   }
-  database.imported = import_nasa_text(text);
+  database.imported = import_nasa_source(database.source);
   return true;
 }
 
