@@ -8,12 +8,11 @@ namespace specx {
 
 bool output_differs_from_inputs(const std::string& output, const std::vector<std::string>& inputs,
                                 std::string& message) {
-  struct stat target {};
-  if (::stat(output.c_str(), &target) != 0) return true;
   for (const std::string& input : inputs) {
-    struct stat source {};
-    if (::stat(input.c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
+    InputFile file;
+    file.name = input;
+    if (::stat(input.c_str(), &file.status) != 0) continue;
+    if (output_is_input(output, file)) {
       message = output + ": is the input " + input + "; nothing written";
       return false;
     }

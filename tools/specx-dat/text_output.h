@@ -7,15 +7,16 @@
 
 namespace specx {
 
-// False with a message when `output` is the same file as one of `inputs` (the same
-// device and inode, whatever path leads to it); a missing output is never an input.
+// False with a message when `output` ("-": standard output) is the same file as one of
+// `inputs`, as output_is_input tells it; a missing output is never an input.
 bool output_differs_from_inputs(const std::string& output, const std::vector<std::string>& inputs,
                                 std::string& message);
 
 // Writes `text` as the file at `path` ("-": standard output), as the data files are
 // written: a regular file (or a new one) beside the target, renamed onto it once
-// complete and on the disk, keeping an existing file's mode; a device or pipe in place.
-// False with a message on any failure, the old file then left as it was.
+// complete and on the disk, keeping an existing file's group, mode and access list; a
+// device or pipe in place. False with a message on any failure, the old file then left
+// as it was.
 bool write_text_file_safely(const std::string& path, const std::string& text,
                             std::string& message);
 
