@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   file_names[file_name_count] = nullptr;
 
   std::setlocale(LC_ALL, "");
-  specx::install_ending_signal_handlers(specx::remove_unfinished_files);
+  specx::install_ending_signal_handlers();
 
   const bool use_terminal = !screens && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   if (use_terminal) {

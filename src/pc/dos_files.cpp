@@ -64,7 +64,9 @@ bool directories_exist(const char* path) {
   return stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-DosError error_for_errno(int error, const char* path) {
+}  // namespace
+
+DosError dos_error_for_errno(int error, const char* path) {
   switch (error) {
     case ENOENT:
       return path != nullptr && !directories_exist(path) ? DOS_PATH_NOT_FOUND
@@ -93,6 +95,8 @@ DosError error_for_errno(int error, const char* path) {
       return DOS_GENERAL_FAILURE;
   }
 }
+
+namespace {
 
 void remember_name(DosHandle& entry, const char* name) {
   std::strncpy(entry.name, name, sizeof entry.name - 1);
@@ -136,7 +140,7 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
   if (slot < 0) return DOS_TOO_MANY_FILES;
   // Opened without waiting: a pipe's open would wait for its other end.
   int descriptor = open_now(name, flags);
-  if (descriptor < 0) return error_for_errno(errno, name);
+  if (descriptor < 0) return dos_error_for_errno(errno, name);
   struct stat status;
   if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
     close(descriptor);
@@ -149,7 +153,7 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
     flags = (flags & ~O_ACCMODE) | O_WRONLY;
     readable = false;
     descriptor = open_now(name, flags);
-    if (descriptor < 0) return error_for_errno(errno, name);
+    if (descriptor < 0) return dos_error_for_errno(errno, name);
   }
   // Reads and writes wait as usual once the file is open; a pipe's writes wait in
   // dos_write, where the keyboard is watched as well.
@@ -192,7 +196,7 @@ void wait_until_writable(Pc& pc, int descriptor) {
 
 DosError error_after_close(int result) {
   if (result == 0 || errno == EINTR) return DOS_OK;   // after EINTR the descriptor is gone
-  return error_for_errno(errno, nullptr);
+  return dos_error_for_errno(errno, nullptr);
 }
 
 }  // namespace
@@ -232,7 +236,7 @@ DosError dos_read(Pc& pc, int handle, void* buffer, int length, int& got) {
     const ssize_t count = read(entry.descriptor, into + got, static_cast<size_t>(length - got));
     if (count < 0) {
       if (errno == EINTR) continue;
-      return error_for_errno(errno, nullptr);
+      return dos_error_for_errno(errno, nullptr);
     }
     if (count == 0) break;
     got += static_cast<int>(count);
@@ -259,7 +263,7 @@ DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
       break;
   }
   const int error = host_write_all(entry.descriptor, bytes, static_cast<size_t>(length), &pc);
-  return error == 0 ? DOS_OK : error_for_errno(error, nullptr);
+  return error == 0 ? DOS_OK : dos_error_for_errno(error, nullptr);
 }
 
 int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc) {
@@ -288,7 +292,7 @@ DosError dos_seek(Pc& pc, int handle, int64_t offset) {
   const DosHandle& entry = pc.handles[handle];
   if (entry.device != DosDevice::File) return DOS_OK;
   if (lseek(entry.descriptor, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    return error_for_errno(errno, nullptr);
+    return dos_error_for_errno(errno, nullptr);
   }
   return DOS_OK;
 }
@@ -299,12 +303,12 @@ DosError dos_truncate(Pc& pc, int handle) {
   if (entry.device != DosDevice::File) return DOS_OK;
   if (!entry.writable) return DOS_ACCESS_DENIED;
   const off_t position = lseek(entry.descriptor, 0, SEEK_CUR);
-  if (position < 0) return error_for_errno(errno, nullptr);
+  if (position < 0) return dos_error_for_errno(errno, nullptr);
   int result;
   do {
     result = ftruncate(entry.descriptor, position);
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? DOS_OK : error_for_errno(errno, nullptr);
+  return result == 0 ? DOS_OK : dos_error_for_errno(errno, nullptr);
 }
 
 DosError dos_close(Pc& pc, int handle) {
@@ -335,7 +339,7 @@ DosError dos_commit(Pc& pc, int handle) {
   if (entry.device != DosDevice::File) return DOS_OK;
   if (fsync(entry.descriptor) == 0) return DOS_OK;
   if (errno == EINVAL || errno == EROFS) return DOS_OK;   // nothing to flush on such files
-  return error_for_errno(errno, nullptr);
+  return dos_error_for_errno(errno, nullptr);
 }
 
 DosError dos_rename(Pc&, const char* from, const char* to) {
@@ -347,13 +351,13 @@ DosError dos_rename(Pc&, const char* from, const char* to) {
     if (!directories_exist(from) || !directories_exist(to)) return DOS_PATH_NOT_FOUND;
     return DOS_FILE_NOT_FOUND;
   }
-  return error_for_errno(error, from);
+  return dos_error_for_errno(error, from);
 }
 
 DosError dos_delete(Pc&, const char* name) {
   if (dos_is_device_name(name)) return DOS_ACCESS_DENIED;
   if (unlink(name) == 0) return DOS_OK;
-  return error_for_errno(errno, name);
+  return dos_error_for_errno(errno, name);
 }
 
 bool dos_is_regular_file(Pc& pc, int handle) {
@@ -368,6 +372,23 @@ int dos_host_descriptor(Pc& pc, int handle) {
   if (!valid_handle(pc, handle)) return -1;
   const DosHandle& entry = pc.handles[handle];
   return entry.device == DosDevice::File ? entry.descriptor : -1;
+}
+
+DosError dos_adopt_descriptor(Pc& pc, int descriptor, const char* name, int& handle) {
+  const int slot = free_handle(pc);
+  if (slot < 0) return DOS_TOO_MANY_FILES;
+  DosHandle& entry = pc.handles[slot];
+  entry = DosHandle{};
+  entry.device = DosDevice::File;
+  entry.descriptor = descriptor;
+  entry.writable = true;
+  remember_name(entry, name);
+  handle = slot;
+  return DOS_OK;
+}
+
+void dos_release_descriptor(Pc& pc, int handle) {
+  if (valid_handle(pc, handle)) pc.handles[handle] = DosHandle{};
 }
 
 DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name) {

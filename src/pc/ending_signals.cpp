@@ -1,10 +1,11 @@
 // The one place that knows which signals end the program and what is done before it
-// ends: the files an unfinished export leaves are removed, the terminal is given back.
+// ends: the files listed for removal are removed, the terminal is given back.
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "pc/file_replacement.h"
 #include "pc/pc.h"
 
 namespace specx {
@@ -12,7 +13,6 @@ namespace {
 
 using Cleanup = void (*)();
 
-volatile Cleanup file_remover = nullptr;
 volatile Cleanup terminal_restorer = nullptr;
 sigset_t held_signals_previous;
 
@@ -31,8 +31,7 @@ constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 void clean_up_from_signal() {
-  const Cleanup remover = file_remover;
-  if (remover != nullptr) remover();
+  remove_listed_files();
   const Cleanup restorer = terminal_restorer;
   if (restorer != nullptr) restorer();
 }
@@ -66,15 +65,13 @@ void ending_signal_set(sigset_t& set) {
 
 }  // namespace
 
-void install_ending_signal_handlers(void (*remove_unfinished_files)()) {
+void install_ending_signal_handlers() {
   const EndingSignalChoices program = {.broken_pipe_ends = false,
                                        .ignored_at_start_stay_ignored = false};
-  install_ending_signal_handlers(remove_unfinished_files, program);
+  install_ending_signal_handlers(program);
 }
 
-void install_ending_signal_handlers(void (*remove_unfinished_files)(),
-                                    EndingSignalChoices choices) {
-  file_remover = remove_unfinished_files;
+void install_ending_signal_handlers(EndingSignalChoices choices) {
   const auto install = [choices](int signal_number, const struct sigaction& action) {
     struct sigaction previous;
     if (choices.ignored_at_start_stay_ignored &&

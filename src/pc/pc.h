@@ -200,6 +200,13 @@ int dos_host_descriptor(Pc& pc, int handle);
 // `name`: the redirection of a handle to what the host opened (as DOS's forced duplicate,
 // 46h, points a handle at another's file).
 DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* name);
+// A handle, open for writing, on a file the host layer opened (a replacement's new
+// file); released, the handle is freed and the descriptor stays open for its owner.
+DosError dos_adopt_descriptor(Pc& pc, int descriptor, const char* name, int& handle);
+void dos_release_descriptor(Pc& pc, int handle);
+// The DOS error for a host errno; `path`, when given, tells a missing file from a
+// missing directory.
+DosError dos_error_for_errno(int error, const char* path);
 
 // A part of a regular file mapped read-only, for reading large files without copying
 // them (a host service beside the DOS ones). The mapping stays valid after the handle
@@ -236,13 +243,14 @@ void dos_close_all(Pc& pc);
 
 // ---- The signals that end the program (host) ----
 // Every signal whose default action ends the process ends the program the same way:
-// the files an unfinished export leaves are removed, the terminal is given back, and
+// the files listed for removal are removed (remove_listed_files: the temporary file
+// of a replacement, a file an unfinished export created), the terminal is given back, and
 // the process ends with status 128 + the signal's number (crashes end by the signal
 // itself). SIGPIPE is ignored, and so is the SIGXFSZ the kernel sends the program
 // for its own write beyond the file size limit, so that a closed reader or the limit
 // makes a write fail like a full disk (SIGXFSZ sent by another process ends it). The
 // handlers make async-signal-safe calls only.
-void install_ending_signal_handlers(void (*remove_unfinished_files)());
+void install_ending_signal_handlers();
 // Where a process differs from the program: the data tool ends on SIGPIPE (a closed
 // reader of its listing ends it with 141), and leaves ignored a signal that was ignored
 // when it started (nohup); SIGXFSZ is handled either way.
@@ -250,8 +258,7 @@ struct EndingSignalChoices {
   bool broken_pipe_ends;
   bool ignored_at_start_stay_ignored;
 };
-void install_ending_signal_handlers(void (*remove_unfinished_files)(),
-                                    EndingSignalChoices choices);
+void install_ending_signal_handlers(EndingSignalChoices choices);
 // Set while a terminal front end holds the terminal; nullptr when none does.
 void set_terminal_restorer(void (*restore_terminal)());
 // Holds the ending signals back (true) until released (false), around a step that must

@@ -189,10 +189,6 @@ int unit_handle(int16_t unit);
 const char* unit_file_name(int16_t unit);
 // True when the unit was newly created by its open (the file did not exist).
 bool unit_was_created(int16_t unit);
-// Deletes what an unfinished export leaves: the temporary file of a replacement and a
-// file the open created and the close has not kept. Only async-signal-safe calls: for
-// the handlers of the signals that end the program.
-void remove_unfinished_files();
 
 // The command-line arguments after the program's name, used in turn as file names for
 // opens with a blank name (blank arguments are passed over).

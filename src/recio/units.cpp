@@ -3,21 +3,18 @@
 //
 // Replacing an export file safely: the first write to a text file replaces its
 // contents, and the program must never lose a file on the way. When the unit holds an
-// existing regular file, the records go to a new temporary file in the same directory
-// as the file (after symbolic links), and close_file commits that file and renames it
-// over the original in one step; the new file takes the old one's mode, group and
-// access list. Where no temporary file can be made, or a rename would change more than
-// the contents (a file with several links, another owner, a group or access list that
-// cannot be given to a new file), the records are gathered in memory and the close
-// reserves the space they need on the file before it overwrites and cuts it: a file
-// whose space cannot be had stays as it was. A failure or a stop before the close
-// leaves the original untouched and deletes the temporary file; a file the open
-// created is deleted unless its close kept it.
-#include <signal.h>
-
+// existing regular file, the records go to a replacement (file_replacement.h), which
+// close_file commits. Where no replacement can be made, or a rename would change more
+// than the contents (a file with several links, another owner, a group or access list
+// that cannot be given to a new file), the records are gathered in memory and the close
+// overwrites the file in place, its space reserved first: a file whose space cannot be
+// had stays as it was. A failure or a stop before the close leaves the original
+// untouched and removes the replacement; a file the open created is removed unless its
+// close kept it.
 #include <cstdio>
 #include <cstring>
 
+#include "pc/file_replacement.h"
 #include "pc/pc.h"
 #include "recio/recio_internal.h"
 
@@ -32,7 +29,6 @@ constexpr char CONSOLE_NAME[] = "CON";
 constexpr char STOP_TEXT[] = "Stop - Program terminated.\r\n";
 constexpr char NAME_PROMPT[] = "File name missing or blank - please enter file name\r\n";
 constexpr int NAME_ANSWER_LENGTH = 80;
-constexpr int TEMPORARY_NAME_ATTEMPTS = 8;
 constexpr int16_t NO_UNIT = -1;
 
 struct Unit {
@@ -44,14 +40,10 @@ struct Unit {
   bool write_started = false;          // the first write has replaced the contents
   bool replacing = false;              // records go to `replacement`, not to `handle`
   bool in_place = false;               // records go to `file_image`, written at the close
-  // Read by the signal handlers: the temporary file may exist; the file the open
-  // created goes unless the close keeps it.
-  volatile sig_atomic_t temporary_pending = 0;
-  volatile sig_atomic_t delete_at_stop = 0;
+  int created_listed = -1;             // the created file's place in the removal list
   int write_handle = -1;               // where the records go
   char name[DOS_PATH_LENGTH] = {};     // as opened, trimmed
-  char target[DOS_PATH_LENGTH] = {};   // the file `replacement` will take the place of
-  char replacement[DOS_PATH_LENGTH] = {};   // the temporary file
+  FileReplacement replacement;
 };
 
 Unit units[MAX_UNITS];
@@ -63,8 +55,6 @@ char opening_name[DOS_PATH_LENGTH] = {};
 int argument_count = 0;
 char** arguments = nullptr;
 int next_argument = 0;
-
-long temporary_counter = 0;
 
 // The whole new contents of a file overwritten in place: at most MAX_SPECIES lines of
 // the widest layout (10 moles) and their headers.
@@ -88,22 +78,7 @@ Unit* free_unit() {
   return nullptr;
 }
 
-void forget_unit(Unit& unit) {
-  unit.temporary_pending = 0;
-  unit.delete_at_stop = 0;
-  unit.number = NO_UNIT;
-  unit.handle = -1;
-  unit.form = FileForm::Formatted;
-  unit.created = false;
-  unit.existing_regular = false;
-  unit.write_started = false;
-  unit.replacing = false;
-  unit.in_place = false;
-  unit.write_handle = -1;
-  unit.name[0] = '\0';
-  unit.target[0] = '\0';
-  unit.replacement[0] = '\0';
-}
+void forget_unit(Unit& unit) { unit = Unit{}; }
 
 
 bool same_name_any_case(const char* a, const char* b) {
@@ -221,39 +196,25 @@ bool held_by_another_unit(int16_t unit, const char* name) {
 
 // ---- Writing ---------------------------------------------------------------------------
 
-// A temporary file beside the file the unit's name finally designates, with the
-// file's mode, group and access list. False when none can be made; the caller then
-// overwrites the file in place.
+// A replacement for the unit's file, the records written to it through a handle of its
+// own. False when none can be made; the caller then overwrites the file in place.
 bool start_replacement(Unit& unit) {
-  if (!replaceable_by_rename(unit.handle)) return false;
-  if (!resolve_link_target(unit.name, unit.target, DOS_PATH_LENGTH)) return false;
-  const char* slash = std::strrchr(unit.target, '/');
-  if (slash == nullptr) return false;   // realpath gives an absolute path
-  const int directory_length = static_cast<int>(slash - unit.target) + 1;
-  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
-    unit.temporary_pending = 0;
-    const int length =
-        std::snprintf(unit.replacement, DOS_PATH_LENGTH, "%.*s.%s.%ld-%ld.tmp", directory_length,
-                      unit.target, slash + 1, process_number(), temporary_counter++);
-    if (length < 0 || length >= DOS_PATH_LENGTH) break;
-    unit.temporary_pending = 1;
-    int handle = -1;
-    const DosError error = dos_create_new(the_pc, unit.replacement, handle);
-    if (error == DOS_OK) {
-      if (!copy_permissions(unit.handle, handle)) {
-        dos_close(the_pc, handle);
-        dos_delete(the_pc, unit.replacement);
-        break;
-      }
-      unit.write_handle = handle;
-      unit.replacing = true;
-      return true;
-    }
-    if (error != DOS_ACCESS_DENIED) break;   // a name in use: try the next one
+  const int descriptor = dos_host_descriptor(the_pc, unit.handle);
+  if (!replaceable_by_rename(descriptor)) return false;
+  int error = 0;
+  if (begin_replacement(unit.replacement, unit.name, descriptor, error) !=
+      ReplacementStart::started) {
+    return false;
   }
-  unit.temporary_pending = 0;
-  unit.replacement[0] = '\0';
-  return false;
+  int handle = -1;
+  if (dos_adopt_descriptor(the_pc, unit.replacement.descriptor, unit.replacement.temporary,
+                           handle) != DOS_OK) {
+    abandon_replacement(unit.replacement);
+    return false;
+  }
+  unit.write_handle = handle;
+  unit.replacing = true;
+  return true;
 }
 
 [[noreturn]] void fail_write(Unit& unit, DosError error) {
@@ -279,13 +240,16 @@ void add_to_image(Unit& unit, const char* bytes, int length) {
 }
 
 // Drops a replacement not yet committed; the original stays as it was.
-void abandon_replacement(Unit& unit) {
+void drop_replacement(Unit& unit) {
   if (!unit.replacing) return;
   unit.replacing = false;
-  dos_close(the_pc, unit.write_handle);
-  dos_delete(the_pc, unit.replacement);
-  unit.temporary_pending = 0;
+  dos_release_descriptor(the_pc, unit.write_handle);
+  abandon_replacement(unit.replacement);
   unit.write_handle = unit.handle;
+}
+
+IoFailure failure_of_errno(int error) {
+  return failure_of(dos_error_for_errno(error, nullptr), nullptr);
 }
 
 }  // namespace
@@ -342,7 +306,10 @@ void open_file(int16_t unit, const char* name, int name_length, FileForm form,
   opened.write_handle = handle;
   opened.form = form;
   opened.created = created;
-  opened.delete_at_stop = created && form == FileForm::Formatted;
+  // A file the open created is removed at a stop, unless its close has kept it.
+  if (created && form == FileForm::Formatted) {
+    opened.created_listed = list_file_to_remove(opened.name);
+  }
   opened.existing_regular = !created && writable && dos_is_regular_file(the_pc, handle);
   opening_unit = NO_UNIT;
 }
@@ -382,31 +349,22 @@ void close_file(int16_t unit) {
   if (found == nullptr) return;
   Unit& file = *found;
   if (file.replacing) {
-    // The new contents reach the disk before they take the original's place.
-    DosError error = dos_commit(the_pc, file.write_handle);
-    if (error == DOS_OK) error = dos_close(the_pc, file.write_handle);
-    if (error == DOS_OK) {
-      file.write_handle = file.handle;
-      error = dos_rename(the_pc, file.replacement, file.target);
-    }
-    if (error != DOS_OK) {
-      if (file.write_handle != file.handle) dos_close(the_pc, file.write_handle);
-      dos_delete(the_pc, file.replacement);
-      file.replacing = false;
-      stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
-    }
+    dos_release_descriptor(the_pc, file.write_handle);   // the commit closes it
+    file.write_handle = file.handle;
+    file.replacing = false;
+    const int error = commit_replacement(file.replacement);
+    if (error != 0) stop_on_io_failure(Statement::Close, unit, failure_of_errno(error));
     // The new contents stand under the file's name now; the old handle only holds the
     // replaced contents, so how its close goes does not matter.
-    file.replacing = false;
-    file.temporary_pending = 0;
     dos_close(the_pc, file.handle);
     forget_unit(file);
     return;
   }
   if (file.in_place) {
-    IoFailure failure = FAILURE_SYSTEM_ERROR;
-    if (!overwrite_in_place(file.handle, file_image, file_image_length, failure)) {
-      stop_on_io_failure(Statement::Write, unit, failure);
+    const int overwrite_error = overwrite_in_place(dos_host_descriptor(the_pc, file.handle),
+                                                   file_image, file_image_length);
+    if (overwrite_error != 0) {
+      stop_on_io_failure(Statement::Write, unit, failure_of_errno(overwrite_error));
     }
     file.in_place = false;
     const DosError error = dos_commit(the_pc, file.handle);
@@ -415,6 +373,7 @@ void close_file(int16_t unit) {
   const DosError error = dos_close(the_pc, file.handle);
   file.handle = -1;
   if (error != DOS_OK) stop_on_io_failure(Statement::Close, unit, failure_of(error, nullptr));
+  unlist_file_to_remove(file.created_listed, false);
   forget_unit(file);
 }
 
@@ -437,20 +396,12 @@ bool unit_was_created(int16_t unit) {
 void close_all_units() {
   for (Unit& unit : units) {
     if (unit.number == NO_UNIT) continue;
-    abandon_replacement(unit);
+    drop_replacement(unit);
     if (unit.handle >= 0) dos_close(the_pc, unit.handle);
-    if (unit.delete_at_stop) dos_delete(the_pc, unit.name);
+    unlist_file_to_remove(unit.created_listed, true);
     forget_unit(unit);
   }
   opening_unit = NO_UNIT;
-}
-
-void remove_unfinished_files() {
-  for (Unit& unit : units) {
-    if (unit.number == NO_UNIT) continue;
-    if (unit.temporary_pending) unlink_from_signal(unit.replacement);
-    if (unit.delete_at_stop) unlink_from_signal(unit.name);
-  }
 }
 
 IoFailure failure_of(DosError error, const char* name) {

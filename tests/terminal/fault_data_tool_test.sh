@@ -65,7 +65,7 @@ signal_during_write() {   # COMMAND SIGNAL NUMBER [SIGNAL IGNORED AT THE START]
   pid=$!
   exec 3>in.fifo
   printf '%s\nO2(G),1,31.998,0,O,2\n' "$HEADER" >&3
-  while [ -z "$(find . -maxdepth 1 -name 'OUT.DAT.??????' -print -quit)" ]; do
+  while [ -z "$(find . -maxdepth 1 -name '.OUT.DAT.*.tmp' -print -quit)" ]; do
     waited=$((waited + 1))
     [ "$waited" -lt 500 ] || fail "$command: no temporary file appeared"
     sleep 0.01

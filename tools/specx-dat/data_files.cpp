@@ -1,20 +1,18 @@
 #include "specx-dat/data_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "pc/file_replacement.h"
 #include "pc/pc.h"
 #include "recio/recio.h"
 #include "run/run.h"
 #include "specx-dat/species_csv.h"
-#include "specx-dat/temporary_files.h"
 #include "term/memory_frontend.h"
 
 namespace specx {
@@ -32,18 +30,6 @@ bool is_standard(const std::string& name) { return name == "-"; }
 std::string output_shown(const std::string& name) {
   return is_standard(name) ? "standard output" : name;
 }
-
-// Signals held back while a temporary file is made and listed, so that none is made
-// without being listed.
-struct SignalsHeld {
-  sigset_t previous;
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
-};
 
 bool flush_output(DataFileOutput& output) {
   if (output.pending.empty()) return true;
@@ -148,66 +134,38 @@ bool write_all(int descriptor, const char* bytes, size_t length) {
 bool open_output(DataFileOutput& output, const std::string& name, std::string& message) {
   output = DataFileOutput{};
   output.name = name;
-  output.target = name;
   if (is_standard(name)) {
     output.descriptor = STDOUT_FILENO;
-  } else {
-    struct stat status {};
-    const bool exists = ::stat(name.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) {
-      message = name + ": is a directory";
-      return false;
-    }
-    if (!exists || S_ISREG(status.st_mode)) {
-      // Replaced by rename, so that a failed write never leaves a damaged data file.
-      if (exists) {
-        char* real = ::realpath(name.c_str(), nullptr);
-        if (real != nullptr) {
-          output.target = real;
-          std::free(real);
-        }
-      }
-      std::string pattern = output.target + ".XXXXXX";
-      std::vector<char> path(pattern.begin(), pattern.end());
-      path.push_back('\0');
-      {
-        SignalsHeld held;
-        output.descriptor = ::mkostemp(path.data(), O_CLOEXEC);
-        if (output.descriptor < 0) {
-          message = system_error(name);
-          return false;
-        }
-        output.listed = list_temporary_file(path.data());
-        if (output.listed < 0) {
-          ::unlink(path.data());
-          ::close(output.descriptor);
-          output.descriptor = -1;
-          message = name + ": too many temporary files";
-          return false;
-        }
-      }
-      output.temporary = path.data();
-      // The new file changes nothing but the contents: it takes the old one's group,
-      // mode and access list, or the file is left as it was.
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      const bool kept = exists ? host_copy_permissions_of(output.target.c_str(), output.descriptor)
-                               : ::fchmod(output.descriptor, 0666 & ~mask) == 0;
-      if (!kept) {
-        message = name + ": its group, mode or access list cannot be kept by a new file; "
-                         "nothing written";
-        abandon_data_file(output);
-        return false;
-      }
-    } else {
-      output.descriptor = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-      if (output.descriptor < 0) {
-        message = system_error(name);
-        return false;
-      }
-    }
+    return true;
   }
-  return true;
+  struct stat status {};
+  const bool exists = ::stat(name.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    message = name + ": is a directory";
+    return false;
+  }
+  if (exists && !S_ISREG(status.st_mode)) {   // a device or a pipe is written as it goes
+    output.descriptor = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (output.descriptor < 0) message = system_error(name);
+    return output.descriptor >= 0;
+  }
+  // Replaced, so that a failed write never leaves a damaged file under the name.
+  int error = 0;
+  switch (begin_replacement(output.replacement, name.c_str(), -1, error)) {
+    case ReplacementStart::started:
+      output.replacing = true;
+      output.descriptor = output.replacement.descriptor;
+      return true;
+    case ReplacementStart::not_created:
+      errno = error;
+      message = system_error(name);
+      return false;
+    case ReplacementStart::permissions_not_kept:
+      message = name + ": its group, mode or access list cannot be kept by a new file; "
+                       "nothing written";
+      return false;
+  }
+  return false;
 }
 
 bool begin_data_file(DataFileOutput& output, const std::string& name, std::string& message) {
@@ -246,7 +204,7 @@ bool close_output(DataFileOutput& output, std::string& message) {
     message = system_error(output_shown(output.name));
     return false;
   }
-  if (output.temporary.empty()) {
+  if (!output.replacing) {
     if (output.descriptor > STDERR_FILENO && ::close(output.descriptor) != 0) {
       output.descriptor = -1;
       message = system_error(output.name);
@@ -255,29 +213,25 @@ bool close_output(DataFileOutput& output, std::string& message) {
     output.descriptor = -1;
     return true;
   }
-  // The new contents reach the disk before they take the old file's place.
-  if (::fsync(output.descriptor) != 0 || ::close(output.descriptor) != 0) {
-    output.descriptor = -1;
-    message = system_error(output.name);
-    return false;
-  }
+  output.replacing = false;
   output.descriptor = -1;
-  if (::rename(output.temporary.c_str(), output.target.c_str()) != 0) {
+  const int error = commit_replacement(output.replacement);
+  if (error != 0) {
+    errno = error;
     message = system_error(output.name);
     return false;
   }
-  unlist_temporary_file(output.listed, false);
-  output.listed = -1;
-  output.temporary.clear();
   return true;
 }
 
 void abandon_data_file(DataFileOutput& output) {
-  if (output.descriptor > STDERR_FILENO) ::close(output.descriptor);
+  if (output.replacing) {
+    abandon_replacement(output.replacement);
+  } else if (output.descriptor > STDERR_FILENO) {
+    ::close(output.descriptor);
+  }
+  output.replacing = false;
   output.descriptor = -1;
-  unlist_temporary_file(output.listed, true);
-  output.listed = -1;
-  output.temporary.clear();
 }
 
 }  // namespace specx

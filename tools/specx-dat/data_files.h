@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_file_writer.h"
+#include "pc/file_replacement.h"
 
 namespace specx {
 
@@ -40,16 +41,15 @@ bool read_whole_input(InputFile& input, std::string& text, std::string& message)
 // The same for an input named but not yet open: opened, read whole and closed.
 bool read_text_input(const std::string& name, std::string& text, std::string& message);
 
-// A data file being written species by species. A regular file is written under a
-// temporary name beside it (OUT.xxxxxx) and takes its name only once complete; a
+// A data file being written species by species. A regular or new file is written as a
+// replacement (pc/file_replacement.h) and takes its name only once complete; a
 // device, a pipe or standard output is written as it goes. Every species is held to
 // the data file rules first; the first that breaks one ends the writing.
 struct DataFileOutput {
   std::string name;           // as given
-  std::string target;         // the file the new one replaces (through symbolic links)
-  std::string temporary;      // empty when written in place
-  int descriptor = -1;
-  int listed = -1;            // the temporary file's place in the removal list
+  bool replacing = false;     // written as a replacement, not as it goes
+  FileReplacement replacement;
+  int descriptor = -1;        // where the bytes go
   std::string pending;
   TableCodesSeen codes;
   uint64_t species_written = 0;

@@ -5,7 +5,6 @@
 
 #include "pc/pc.h"
 #include "specx-dat/commands.h"
-#include "specx-dat/temporary_files.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
@@ -13,7 +12,7 @@ int main(int argc, char** argv) {
   // signal that ends the tool removes its temporary files first.
   const specx::EndingSignalChoices tool = {.broken_pipe_ends = true,
                                            .ignored_at_start_stay_ignored = true};
-  specx::install_ending_signal_handlers(specx::remove_listed_temporary_files, tool);
+  specx::install_ending_signal_handlers(tool);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int status = specx::run_specx_dat(arguments, std::cout, std::cerr);
   std::cout.flush();
