@@ -78,16 +78,6 @@ void fill_closed_standard_streams() {
   }
 }
 
-// The report of a standard output that refused the program's last texts.
-void report_output_failure(int error) {
-  char report[128];
-  const specx::IoFailure failure = specx::output_failure(error);
-  const int length =
-      std::snprintf(report, sizeof report, "\r\nrun-time error F%04d: WRITE(CON)\r\n- %s\r\n",
-                    6000 + static_cast<int>(failure), specx::failure_text(failure));
-  specx::host_write_all(STDERR_FILENO, report, static_cast<size_t>(length));
-}
-
 void write_text(int descriptor, const char* text) {
   specx::host_write_all(descriptor, text, std::strlen(text));
 }
@@ -173,11 +163,11 @@ int main(int argc, char** argv) {
   const int end_error = specx::host_write_all(STDOUT_FILENO, pc.end_stdout,
                                               static_cast<size_t>(pc.end_stdout_length));
   if (output_error == 0) output_error = end_error;
-  specx::host_write_all(STDERR_FILENO, pc.end_stderr, static_cast<size_t>(pc.end_stderr_length));
   if (output_error != 0 && status == 0) {
-    report_output_failure(output_error);
+    specx::report_console_write_failure(specx::output_failure(output_error));
     status = 1;
   }
+  specx::host_write_all(STDERR_FILENO, pc.end_stderr, static_cast<size_t>(pc.end_stderr_length));
   if (internal_error != nullptr) {
     std::fprintf(stderr, "specx: internal error: %s\n", internal_error);
   }

@@ -133,6 +133,11 @@ IoFailure failure_of(DosError error, const char* name = nullptr);
 // closes the open files and ends the run with status 0.
 [[noreturn]] void stop_program();
 
+// Keeps the report of a console write that failed once the run was over (standard
+// output refused the last screens or the end text) for standard error, after the texts
+// already kept there.
+void report_console_write_failure(IoFailure failure);
+
 // The describing text of a failure ("end of file", "damaged record frame", ...).
 const char* failure_text(IoFailure failure);
 

@@ -491,6 +491,10 @@ void report_console_input_ended(Pc&) {
 
 }  // namespace
 
+void report_console_write_failure(IoFailure failure) {
+  write_failure_report(Statement::Write, CONSOLE_UNIT, failure);
+}
+
 void stop_on_io_failure(Statement statement, int16_t unit, IoFailure failure) {
   write_failure_report(statement, unit, failure);
   close_all_units();
