@@ -123,6 +123,17 @@ DosError open_device(Pc& pc, const char* name, DosDevice device, bool readable, 
   return DOS_OK;
 }
 
+void take_file_handle(Pc& pc, int slot, int descriptor, bool readable, bool writable,
+                      const char* name) {
+  DosHandle& entry = pc.handles[slot];
+  entry = DosHandle{};
+  entry.device = DosDevice::File;
+  entry.descriptor = descriptor;
+  entry.readable = readable;
+  entry.writable = writable;
+  remember_name(entry, name);
+}
+
 int open_now(const char* name, int flags) {
   int descriptor;
   do {
@@ -161,13 +172,7 @@ DosError open_file(Pc& pc, const char* name, int flags, bool readable, bool writ
   if (status_flags >= 0 && !S_ISFIFO(status.st_mode)) {
     fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
   }
-  DosHandle& entry = pc.handles[slot];
-  entry = DosHandle{};
-  entry.device = DosDevice::File;
-  entry.descriptor = descriptor;
-  entry.readable = readable;
-  entry.writable = writable;
-  remember_name(entry, name);
+  take_file_handle(pc, slot, descriptor, readable, writable, name);
   handle = slot;
   return DOS_OK;
 }
@@ -377,12 +382,7 @@ int dos_host_descriptor(Pc& pc, int handle) {
 DosError dos_adopt_descriptor(Pc& pc, int descriptor, const char* name, int& handle) {
   const int slot = free_handle(pc);
   if (slot < 0) return DOS_TOO_MANY_FILES;
-  DosHandle& entry = pc.handles[slot];
-  entry = DosHandle{};
-  entry.device = DosDevice::File;
-  entry.descriptor = descriptor;
-  entry.writable = true;
-  remember_name(entry, name);
+  take_file_handle(pc, slot, descriptor, false, true, name);
   handle = slot;
   return DOS_OK;
 }

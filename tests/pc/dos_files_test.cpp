@@ -12,17 +12,6 @@
 namespace specx::pc_testing {
 namespace {
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class DosFilesTest : public ScratchDirectoryTest {
  protected:
   int open_or_fail(const char* name, DosAccess access) {

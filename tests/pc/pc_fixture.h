@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "pc/pc.h"
@@ -86,5 +88,17 @@ class ScratchDirectoryTest : public PcTest {
   std::filesystem::path previous;
   std::filesystem::path directory;
 };
+
+// A file's bytes, and a file made of the given bytes.
+inline std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 }  // namespace specx::pc_testing
