@@ -14,7 +14,14 @@ namespace data_file {
 
 Reader reader;
 
-void fail(IoFailure failure) { stop_on_io_failure(Statement::Read, DATA_UNIT, failure); }
+// A file cut under its mapping while it was read ended where the reader saw zeros: what
+// those made of the records does not count, the file ended.
+void fail(IoFailure failure) {
+  if (dos_mapping_lost(the_pc, unit_handle(DATA_UNIT), reader.mapping)) {
+    failure = FAILURE_END_OF_FILE;
+  }
+  stop_on_io_failure(Statement::Read, DATA_UNIT, failure);
+}
 
 }  // namespace data_file
 
@@ -81,6 +88,9 @@ bool next_mapped_piece() {
 
 // The next piece of the file; false at its physical end.
 bool refill() {
+  if (dos_mapping_lost(the_pc, unit_handle(DATA_UNIT), reader.mapping)) {
+    fail(FAILURE_END_OF_FILE);
+  }
   if (next_mapped_piece()) return true;
   int got = 0;
   DosError error =

@@ -1,12 +1,73 @@
 // Mapping a file for reading: the data file reader takes large files straight from the
 // page cache instead of copying them piece by piece.
+//
+// A file that another process cuts while it is mapped ends the process (SIGBUS) at the
+// first read of a page past its new end. A watched mapping's pages from there read as
+// zeros instead, and the mapping is marked lost, so that its reader can stop with a
+// report rather than the program ending without one.
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "pc/pc.h"
 
 namespace specx {
+namespace {
+
+// The program maps one window at a time, the data tool one or two.
+constexpr int WATCH_PLACES = 4;
+
+// Read by the signal handler: a place is in use once its mapping is set.
+struct WatchedMapping {
+  uintptr_t start = 0;
+  uintptr_t end = 0;
+  volatile sig_atomic_t lost = 0;
+  volatile sig_atomic_t in_use = 0;
+};
+WatchedMapping watched[WATCH_PLACES];
+
+}  // namespace
+
+int host_watch_mapping(const void* base, size_t length) {
+  for (int place = 0; place < WATCH_PLACES; ++place) {
+    WatchedMapping& mapping = watched[place];
+    if (mapping.in_use) continue;
+    mapping.start = reinterpret_cast<uintptr_t>(base);
+    mapping.end = mapping.start + length;
+    mapping.lost = 0;
+    mapping.in_use = 1;
+    return place;
+  }
+  return -1;
+}
+
+void host_unwatch_mapping(int place) {
+  if (place >= 0 && place < WATCH_PLACES) watched[place].in_use = 0;
+}
+
+bool host_mapping_lost(int place) {
+  return place >= 0 && place < WATCH_PLACES && watched[place].in_use && watched[place].lost;
+}
+
+bool host_mapping_fault(const void* address) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  for (WatchedMapping& mapping : watched) {
+    if (!mapping.in_use || at < mapping.start || at >= mapping.end) continue;
+    // Zeros in place of the pages from the one that faulted to the mapping's end: they
+    // are all past the file's new end.
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = at - at % page;
+    void* zeros = mmap(reinterpret_cast<void*>(from), mapping.end - from, PROT_READ,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == MAP_FAILED) return false;
+    mapping.lost = 1;
+    return true;
+  }
+  return false;
+}
 
 DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMapping& mapping) {
   mapping = DosMapping{};
@@ -35,12 +96,25 @@ DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMap
   mapping.bytes = static_cast<const uint8_t*>(base) + (offset - start);
   mapping.length = length;
   mapping.file_length = static_cast<int64_t>(status.st_size);
+  mapping.end_offset = offset + length;
+  mapping.watch = host_watch_mapping(base, base_length);
   return DOS_OK;
 }
 
 void dos_unmap_file(DosMapping& mapping) {
+  host_unwatch_mapping(mapping.watch);
   if (mapping.base != nullptr) munmap(mapping.base, mapping.base_length);
   mapping = DosMapping{};
+}
+
+bool dos_mapping_lost(Pc& pc, int handle, const DosMapping& mapping) {
+  if (mapping.base == nullptr) return false;
+  if (host_mapping_lost(mapping.watch)) return true;
+  // The page that holds the file's new end reads zeros past it without a fault.
+  const int descriptor = dos_host_descriptor(pc, handle);
+  struct stat status;
+  return descriptor >= 0 && fstat(descriptor, &status) == 0 &&
+         static_cast<int64_t>(status.st_size) < mapping.end_offset;
 }
 
 }  // namespace specx

@@ -28,7 +28,8 @@ constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
 #endif
 };
 // A fault of the program itself: cleaned up, then the signal's own action follows.
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+// SIGBUS is one as well, unless it is a read of a watched mapping past its file's new end.
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 void clean_up_from_signal() {
   remove_listed_files();
@@ -53,6 +54,19 @@ void on_crash_signal(int signal_number) {
   clean_up_from_signal();
   // The handler was installed to run once: the default action follows.
   raise(signal_number);
+}
+
+// Installed to run every time, since a mapped file may be cut more than once; a crash
+// then puts the default action back itself.
+void on_bus_signal(int signal_number, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == BUS_ADRERR && host_mapping_fault(info->si_addr)) {
+    return;   // the read is made again, and finds zeros
+  }
+  struct sigaction default_action;
+  std::memset(&default_action, 0, sizeof default_action);
+  default_action.sa_handler = SIG_DFL;
+  sigaction(signal_number, &default_action, nullptr);
+  on_crash_signal(signal_number);
 }
 
 void ending_signal_set(sigset_t& set) {
@@ -112,6 +126,11 @@ void install_ending_signal_handlers(EndingSignalChoices choices) {
   crash.sa_handler = on_crash_signal;
   crash.sa_flags = SA_RESETHAND;
   for (int signal_number : CRASH_SIGNALS) install(signal_number, crash);
+  struct sigaction bus = crash;
+  bus.sa_handler = nullptr;
+  bus.sa_sigaction = on_bus_signal;
+  bus.sa_flags = SA_SIGINFO;
+  install(SIGBUS, bus);
 }
 
 void set_terminal_restorer(void (*restore_terminal)()) { terminal_restorer = restore_terminal; }

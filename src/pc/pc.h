@@ -217,11 +217,16 @@ struct DosMapping {
   int64_t file_length = 0;          // the file's length when it was mapped
   void* base = nullptr;             // the mapping as made (from a page boundary)
   size_t base_length = 0;
+  int64_t end_offset = 0;           // the file's offset just past the bytes mapped
+  int watch = -1;                   // its place among the watched mappings
 };
 // Maps `length` bytes from `offset` of what the file holds now, fewer where it ends
 // sooner. DOS_ACCESS_DENIED for what cannot be mapped (a device, a pipe, nothing at the
 // offset); the caller then reads.
 DosError dos_map_file(Pc& pc, int handle, int64_t offset, int64_t length, DosMapping& mapping);
+// Whether the file open on `handle` was cut under its mapping since it was made: bytes
+// read from the mapping past the cut were zeros, not the file's (see host_mapping_fault).
+bool dos_mapping_lost(Pc& pc, int handle, const DosMapping& mapping);
 void dos_unmap_file(DosMapping& mapping);
 
 // Writes all `length` bytes to a host file descriptor (a host service beside the DOS
@@ -235,6 +240,14 @@ int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc
 // access list (host services): from an open descriptor, or from a path. False when
 // any of them cannot be kept (another group, a longer access list than is copied).
 bool host_copy_permissions(int from_descriptor, int to_descriptor);
+// Mappings watched for a file cut under them: where a read would fault (SIGBUS), the
+// ending signals' handler asks host_mapping_fault, which puts zeros in place of the
+// pages past the cut and marks the mapping lost. host_watch_mapping gives the mapping's
+// place, or -1 when all are taken (the mapping is then not watched).
+int host_watch_mapping(const void* base, size_t length);
+void host_unwatch_mapping(int place);
+bool host_mapping_lost(int place);
+bool host_mapping_fault(const void* address);   // async-signal-safe
 bool host_copy_permissions_of(const char* from_path, int to_descriptor);
 
 // Closes every open file and device, the printer job of bios_print_byte included;

@@ -1,4 +1,6 @@
 // The data file reader: framing, skipped rests, ends of file, failures, rewind.
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 
@@ -514,6 +516,46 @@ TEST(DataFileReader, SpoiledFilesEndOrStopCleanly) {
       ASSERT_NE(end_stderr().find(": READ(SPECX.DAT)"), std::string::npos);
     }
     ASSERT_EQ(read_file(DATA_FILE_NAME), bytes);
+  }
+}
+
+// Another process may cut the data file while the program reads it where it is mapped:
+// the reads past the cut find zeros (within the page of the new end) or fault (past it),
+// and either way the program stops with the report of a file that ended rather than
+// being ended by the fault's signal. Each cut runs in a child, which installs the
+// program's signal handlers.
+TEST(DataFileReaderDeathTest, AFileCutWhileItIsReadStopsWithTheEndOfFileReport) {
+  std::string bytes = HEADER;
+  for (int number = 0; number < 3000; ++number) {   // about 150 KB: many pages
+    bytes += species_entry("S" + std::to_string(100000 + number) + "(G)", {{"C", 1.0f}});
+  }
+  bytes += END;
+  const long page = sysconf(_SC_PAGESIZE);
+  for (const off_t cut : {off_t{1}, off_t{2 * page}}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EXIT(
+        {
+          install_ending_signal_handlers();
+          DataFileSession session(bytes);
+          const int status = run_until_end([&] {
+            open_data_file();
+            char name[NAME_LENGTH];
+            int16_t code, element_count;
+            float weight, heat, moles[MAX_ELEMENTS + 1];
+            char symbols[MAX_ELEMENTS + 1][SYMBOL_LENGTH];
+            read_species_header(name, code, weight, heat);   // the file is mapped now
+            read_species_composition(element_count, symbols, moles);
+            if (truncate(DATA_FILE_NAME, cut) != 0) _exit(3);
+            read_all_species();
+          });
+          const std::string report = end_stderr();
+          std::fprintf(stderr, "status %d, report [%s]\n", status, report.c_str());
+          _exit(status == 1 &&
+                        report == "\r\nrun-time error F6501: READ(SPECX.DAT)\r\n- end of file\r\n"
+                    ? 0
+                    : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 
