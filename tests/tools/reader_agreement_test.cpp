@@ -1,8 +1,8 @@
 // The program's reader and the data tool's scan take the same data file by the same
 // framing rules: the same species before wherever the file breaks off, and the same
-// verdict on it. The program ends its search normally where the file ends inside a
-// species' first record, or without its end mark, and never reads past the end mark;
-// the tool reports those and still agrees on the species taken.
+// verdict on it, down to the kind of damage. The program ends its search normally where
+// the file ends inside a species' first record, or without its end mark, and never reads
+// past the end mark; the tool reports those and still agrees on the species taken.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "../data/data_fixtures.h"
 #include "specx-dat/data_file_scan.h"
@@ -22,7 +21,7 @@ namespace {
 // ---- The two readings of one file -----------------------------------------------------
 
 struct ToolReading {
-  std::vector<SpeciesRecord> species;   // taken before the scan ended
+  std::vector<SpeciesRecord> species;  // taken before the scan ended
   ScanEnd end = ScanEnd::EndMark;
   std::string end_text;
   bool cut_in_second_record = false;
@@ -59,7 +58,8 @@ int failure_of_run(int status) {
   if (status == -1) return 0;
   const std::string report = end_stderr();
   const size_t code = report.find("F65");
-  if (status != 1 || code == std::string::npos || report.find(": READ(SPECX.DAT)") == std::string::npos) {
+  if (status != 1 || code == std::string::npos ||
+      report.find(": READ(SPECX.DAT)") == std::string::npos) {
     ADD_FAILURE() << "status " << status << ", report " << report;
     return -1;
   }
@@ -86,10 +86,10 @@ bool same_bits(float first, float second) { return std::memcmp(&first, &second, 
 std::string name_of(const char* name) { return std::string(name, NAME_LENGTH); }
 
 struct ProgramReading {
-  int search_failure = 0;                 // 0: the search ended normally
-  std::vector<std::string> kept;          // the names the search kept
+  int search_failure = 0;         // 0: the search ended normally
+  std::vector<std::string> kept;  // the names the search kept
   std::unique_ptr<SpeciesTable> table = std::make_unique<SpeciesTable>();
-  int removal_failure = 0;                // the removal scan's stop past the last species
+  int removal_failure = 0;  // the removal scan's stop past the last species
 };
 
 // The search over the file as SPECX.DAT, then the removal scan over every species the
@@ -132,6 +132,21 @@ ProgramReading read_with_program(const ToolReading& tool) {
   return reading;
 }
 
+// The failure the program reports for the damage the tool describes.
+int damage_of(const std::string& text) {
+  if (text.find("not the header byte") != std::string::npos) return FAILURE_MISSING_HEADER;
+  if (text.find("is not a block length") != std::string::npos ||
+      text.find("differs from the opening one") != std::string::npos) {
+    return FAILURE_DAMAGED_FRAME;
+  }
+  if (text.find("shorter than its layout") != std::string::npos) return FAILURE_SHORT_RECORD;
+  if (text.find("more than the 10 the reader holds") != std::string::npos) {
+    return FAILURE_TOO_MANY_ELEMENTS;
+  }
+  ADD_FAILURE() << "damage unknown to the test: " << text;
+  return -1;
+}
+
 // What both readers must agree on, whatever the file.
 void expect_readers_agree(const ToolReading& tool, const ProgramReading& program) {
   SCOPED_TRACE("tool: " + (tool.end_text.empty() ? "sound" : tool.end_text));
@@ -139,7 +154,7 @@ void expect_readers_agree(const ToolReading& tool, const ProgramReading& program
   // record; the end of the file in a first record ends the search normally.
   const bool tool_damaged = tool.end == ScanEnd::Damaged;
   if (tool_damaged) {
-    EXPECT_GT(program.search_failure, FAILURE_END_OF_FILE) << "the search: F65xx, not F6501";
+    EXPECT_EQ(program.search_failure, damage_of(tool.end_text)) << "the search";
   } else if (tool.cut_in_second_record) {
     EXPECT_EQ(program.search_failure, FAILURE_END_OF_FILE);
   } else {
@@ -156,9 +171,10 @@ void expect_readers_agree(const ToolReading& tool, const ProgramReading& program
   for (size_t k = 0; k < tool_records.size(); ++k) {
     const int slot = static_cast<int>(k) + 1;
     EXPECT_EQ(program.table->table_code[slot], tool_records[k]->table_code);
-    EXPECT_TRUE(same_bits(program.table->molecular_weight[slot], tool_records[k]->molecular_weight));
-    EXPECT_TRUE(same_bits(program.table->heat_of_formation[slot],
-                          tool_records[k]->heat_of_formation));
+    EXPECT_TRUE(
+        same_bits(program.table->molecular_weight[slot], tool_records[k]->molecular_weight));
+    EXPECT_TRUE(
+        same_bits(program.table->heat_of_formation[slot], tool_records[k]->heat_of_formation));
   }
   // Past the species the tool took, the removal scan stops at the file's end, or at a
   // fault of a record it reads. It passes over the pairs of the species it does not
@@ -236,12 +252,14 @@ struct Case {
   std::function<std::string(const Entry&)> damage;
   bool ends_file;
   ScanEnd tool_end;
-  int search_failure;        // 0: the search ends normally
+  int search_failure;  // 0: the search ends normally
   std::function<std::string()> whole = nullptr;
-  int whole_taken = 0;       // a whole file's species the readers take
+  int whole_taken = 0;  // a whole file's species the readers take
 };
 
-std::string cut(const Entry& entry, size_t length) { return entry.framed_bytes().substr(0, length); }
+std::string cut(const Entry& entry, size_t length) {
+  return entry.framed_bytes().substr(0, length);
+}
 
 const ScanEnd SOUND = ScanEnd::EndMark;
 const ScanEnd CUT = ScanEnd::Cut;
@@ -253,8 +271,8 @@ constexpr int SHORT = FAILURE_SHORT_RECORD;
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       // The file ends inside a species (a first record is 41 bytes framed).
-      {"ends after the first record's opening length byte", [](const Entry& e) { return cut(e, 1); },
-       true, CUT, 0},
+      {"ends after the first record's opening length byte",
+       [](const Entry& e) { return cut(e, 1); }, true, CUT, 0},
       {"ends inside the first record", [](const Entry& e) { return cut(e, 20); }, true, CUT, 0},
       {"ends before the first record's closing length byte",
        [](const Entry& e) { return cut(e, 40); }, true, CUT, 0},
@@ -315,8 +333,8 @@ const std::vector<Case>& cases() {
       {"a length byte above the end mark",
        [](const Entry& e) { return byte_string({0x83}) + e.framed_bytes(); }, false, DAMAGED,
        FRAME},
-      {"an empty first record", [](const Entry& e) { return framed("") + framed(e.second); },
-       false, DAMAGED, SHORT},
+      {"an empty first record", [](const Entry& e) { return framed("") + framed(e.second); }, false,
+       DAMAGED, SHORT},
       {"a first record shorter than its layout",
        [](const Entry& e) { return framed(e.first.substr(0, 30)) + framed(e.second); }, false,
        DAMAGED, SHORT},
@@ -335,14 +353,27 @@ const std::vector<Case>& cases() {
          return framed(e.first) + framed(composition_data(eleven));
        },
        false, DAMAGED, FAILURE_TOO_MANY_ELEMENTS},
+      {"eleven elements, the file ending before the closing length byte",
+       [](const Entry& e) {
+         const std::string eleven = composition_data(Elements(11, {"C", 1.0f}));
+         return framed(e.first) + byte_string({static_cast<int>(eleven.size())}) + eleven;
+       },
+       true, DAMAGED, FAILURE_TOO_MANY_ELEMENTS},
+      {"eleven elements, and a closing length byte unlike the opening one",
+       [](const Entry& e) {
+         const std::string eleven = composition_data(Elements(11, {"C", 1.0f}));
+         const int length = static_cast<int>(eleven.size());
+         return framed(e.first) + block(length, eleven, length + 1);
+       },
+       false, DAMAGED, FAILURE_TOO_MANY_ELEMENTS},
 
       // Unusual but sound: read by both, whatever the fast paths take.
       {"a first record longer than its layout",
        [](const Entry& e) { return framed(e.first + bytes_of(6, 'x')) + framed(e.second); }, false,
        SOUND, 0},
       {"a second record longer than its pairs",
-       [](const Entry& e) { return framed(e.first) + framed(e.second + bytes_of(10, 'y')); },
-       false, SOUND, 0},
+       [](const Entry& e) { return framed(e.first) + framed(e.second + bytes_of(10, 'y')); }, false,
+       SOUND, 0},
       {"both records in two blocks",
        [](const Entry& e) {
          return in_two_blocks(e.first + bytes_of(95, 'x')) +
@@ -377,12 +408,11 @@ const std::vector<Case>& cases() {
 
       // Whole files.
       {"an empty file", nullptr, false, ScanEnd::Empty, 0, [] { return std::string(); }, 0},
-      {"the header byte alone", nullptr, false, ScanEnd::MissingMark, 0,
-       [] { return HEADER; }, 0},
-      {"the header byte and the end mark", nullptr, false, SOUND, 0,
-       [] { return HEADER + END; }, 0},
-      {"the end mark alone", nullptr, false, DAMAGED, FAILURE_MISSING_HEADER,
-       [] { return END; }, 0},
+      {"the header byte alone", nullptr, false, ScanEnd::MissingMark, 0, [] { return HEADER; }, 0},
+      {"the header byte and the end mark", nullptr, false, SOUND, 0, [] { return HEADER + END; },
+       0},
+      {"the end mark alone", nullptr, false, DAMAGED, FAILURE_MISSING_HEADER, [] { return END; },
+       0},
       {"another first byte", nullptr, false, DAMAGED, FAILURE_MISSING_HEADER,
        [] { return byte_string({'J'}) + sound_species(1, SPECIES_IN_FILE) + END; }, 0},
       {"a sound file", nullptr, false, SOUND, 0,
