@@ -160,6 +160,11 @@ inline IoStatus read_header(Cursor& cursor, char* name, int16_t& table_code,
 // are readable behind the pointer.
 inline const uint8_t* read_composition_pairs(Cursor& cursor, int16_t& element_count,
                                              uint8_t* record_space) {
+  // m comes before the block's closing length byte, and the record by record way stops
+  // at it: too many elements are reported as such wherever the record lies.
+  if (cursor.end - cursor.at >= 3 && cursor.at[0] >= 2 && cursor.at[0] <= BLOCK_DATA_BYTES) {
+    pair_count(int16_at(cursor.at + 1));
+  }
   int length = 0;
   const uint8_t* data = whole_record(cursor, length);
   if (data != nullptr) {
