@@ -313,7 +313,8 @@ TEST(ImportCsv, ListsTheFirstThousandFaultsAndCountsThemAll) {
   const std::vector<std::string> lines = lines_of(run.err);
   ASSERT_EQ(lines.size(), 1002u);
   EXPECT_EQ(lines[0], "in.csv: line 2: table code 0 (the program would drop it as eliminated)");
-  EXPECT_EQ(lines[999], "in.csv: line 1001: table code 0 (the program would drop it as eliminated)");
+  EXPECT_EQ(lines[999],
+            "in.csv: line 1001: table code 0 (the program would drop it as eliminated)");
   EXPECT_EQ(lines[1000], "in.csv: (further faults are counted, not listed)");
   EXPECT_EQ(lines[1001], "specx-dat: import-csv: in.csv: 1002 faults; nothing written");
   EXPECT_FALSE(testing::file_exists("OUT.DAT"));

@@ -373,7 +373,8 @@ TEST(Show, EachSectionAndEachFailure) {
                                 "  O  2\n";
   // O2's first range unreadable, which the import never reads.
   std::string unreadable_range = fixture_database();
-  unreadable_range.replace(unreadable_range.find("    200.000   1000.0007", 200), 11, "    2OO.000");
+  unreadable_range.replace(unreadable_range.find("    200.000   1000.0007", 200), 11,
+                           "    2OO.000");
   std::string other_o2 = e[1];
   other_o2.replace(other_o2.find("   31.9988000"), 13, "   32.0000000");
   std::string other_weight = fixture_database();
