@@ -20,7 +20,8 @@ TEST(Arguments, HelpForTheToolAndEveryCommand) {
   ToolRun run = run_tool({"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: specx-dat COMMAND", 0), 0u);
-  for (const char* command : {"import-nasa", "import-csv", "dump", "check", "query"}) {
+  for (const char* command :
+       {"import-nasa", "import-csv", "dump", "check", "query", "show", "extract"}) {
     for (const char* option : {"--help", "-h"}) {
       run = run_tool({command, option});
       EXPECT_EQ(run.status, 0) << command;
@@ -68,7 +69,9 @@ TEST(Arguments, BadArgumentsGiveStatusTwoAndSayWhatIsWrong) {
        "specx-dat: query: --sort must be name, weight, heat, phase or one of the listed"},
       {{"query", "S.DAT", "--elements", "O", "--mode", "A", "--format", "xml"},
        "specx-dat: query: --format must be table, solgasmix, csv or json, not xml"},
+      {{"show"}, "specx-dat: show: missing input FILE"},
       {{"show", "S.DAT"}, "specx-dat: show: missing NAME or CODE"},
+      {{"show", "S.DAT", "1", "--source"}, "specx-dat: show: --source needs a value"},
       {{"show", "S.DAT", "1", "2"}, "specx-dat: show: extra argument 2"},
       {{"elements"}, "specx-dat: elements: missing input FILE"},
       {{"extract", "S.DAT", "--format", "nasa9", "-o", "X"}, "specx-dat: extract: missing --source DB"},

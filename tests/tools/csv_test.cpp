@@ -134,6 +134,8 @@ TEST(SpeciesCsv, EveryFaultIsListedWithItsLine) {
       {"X,1,1,0,A,1,B,1,C,1,D,1,E,1,F,1,G,1,H,1,I,1,J,1,K,1", "line 2: 11 elements, more than 10"},
       {"\"AL,1,26.98,0", "line 2: a quoted field is not closed"},
       {"\"AL\"X,1,26.98,0", "line 2: text after the closing quote"},
+      {"\"AL\"\rX,1,26.98,0", "line 2: text after the closing quote"},
+      {"\rAL,1,26.98,0,AL,1", "line 2: name holds the control byte 0x0D"},
       {"A\"L,1,26.98,0", "line 2: a double quote inside a field that is not quoted"},
   };
   for (const Case& one : cases) {
@@ -261,6 +263,61 @@ TEST(ImportCsv, RefusesDuplicatesAndFaultsAndWritesNothing) {
       << run.err;
   EXPECT_NE(run.err.find("3 faults; nothing written"), std::string::npos) << run.err;
   EXPECT_EQ(read_file("OUT.DAT"), "old contents");
+}
+
+// The whole report of an import that writes nothing: every fault in the order found, then
+// the count; a fault of the text itself ends the reading.
+TEST(ImportCsv, ReportsEveryFaultInOrderThenTheCount) {
+  ScratchDirectory scratch;
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::string err;
+  };
+  const std::string summary_of_one = "specx-dat: import-csv: in.csv: 1 fault; nothing written\n";
+  const Case cases[] = {
+      {"empty", "", "in.csv: line 1: the header line is missing\n" + summary_of_one},
+      {"comments only", "# c\n", "in.csv: line 1: the header line is missing\n" + summary_of_one},
+      {"another header", "name,code\nA,1,1,0,O,1\nB,0,1,0,O,1\n",
+       "in.csv: line 1: the header line is not \"" + std::string(CSV_HEADER) + "\"\n" +
+           summary_of_one},
+      {"a quote not closed", HEADER + "O2(G),1,31.9988,0,O,2\n\"AL,1,1,0\n",
+       "in.csv: line 3: a quoted field is not closed\n" + summary_of_one},
+      {"a stray quote", HEADER + "O2(G),1,31.9988,0,O,2\nA\"L,1,1,0,AL,1\nB,0,1,0,O,1\n",
+       "in.csv: line 3: a double quote inside a field that is not quoted\n" + summary_of_one},
+      {"a name three times", HEADER + "O2(G),3,31.9988,0,O,2\nO2(G),3,31.9988,0,O,2\n"
+                                      "O2(G),4,1,0,O,2\n",
+       "in.csv: line 3: table code 3 used before, at line 2\n"
+       "in.csv: line 3: name O2(G) given before, at line 2\n"
+       "in.csv: line 4: name O2(G) given before, at line 2\n"
+       "specx-dat: import-csv: in.csv: 3 faults; nothing written\n"},
+  };
+  for (const Case& one : cases) {
+    write_file("in.csv", one.csv);
+    write_file("OUT.DAT", "old contents");
+    ToolRun run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+    EXPECT_EQ(run.status, 1) << one.what;
+    EXPECT_EQ(run.out, "") << one.what;
+    EXPECT_EQ(run.err, one.err) << one.what;
+    EXPECT_EQ(read_file("OUT.DAT"), "old contents") << one.what;
+  }
+}
+
+TEST(ImportCsv, ListsTheFirstThousandFaultsAndCountsThemAll) {
+  ScratchDirectory scratch;
+  std::string csv = HEADER;
+  for (int k = 1; k <= 1002; ++k) csv += "S" + std::to_string(k) + ",0,1,0,O,1\n";
+  write_file("in.csv", csv);
+  ToolRun run = run_tool({"import-csv", "in.csv", "-o", "OUT.DAT"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = lines_of(run.err);
+  ASSERT_EQ(lines.size(), 1002u);
+  EXPECT_EQ(lines[0], "in.csv: line 2: table code 0 (the program would drop it as eliminated)");
+  EXPECT_EQ(lines[999],
+            "in.csv: line 1001: table code 0 (the program would drop it as eliminated)");
+  EXPECT_EQ(lines[1000], "in.csv: (further faults are counted, not listed)");
+  EXPECT_EQ(lines[1001], "specx-dat: import-csv: in.csv: 1002 faults; nothing written");
+  EXPECT_FALSE(testing::file_exists("OUT.DAT"));
 }
 
 TEST(ImportCsv, ReplacesTheFileALinkPointsToAndKeepsTheLink) {

@@ -17,6 +17,7 @@ namespace {
 using testing::fixture_database;
 using testing::fixture_entries;
 using testing::fixture_header;
+using testing::lines_of;
 using testing::read_file;
 using testing::run_tool;
 using testing::ScratchDirectory;
@@ -355,6 +356,103 @@ TEST(Show, TheRecordAndItsSourceEntry) {
   run = run_tool({"show", "SPECX.DAT", "NO2(G)"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "specx-dat: show: SPECX.DAT: no species named or coded NO2(G)\n");
+}
+
+// The whole output of show where it picks a species, where the entry has no ranges or
+// stands among the reactants, and at each step that can fail: what is written before
+// the failure stays written.
+TEST(Show, EachSectionAndEachFailure) {
+  ScratchDirectory scratch;
+  write_fixture();
+  std::vector<std::string> e = fixture_entries();
+  const std::string o2_record = "name: " + name_of_code(2) + "\n"
+                                "table code: 2\n"
+                                "molecular weight: 31.9988\n"
+                                "heat of formation: 0\n"
+                                "elements: 1\n"
+                                "  O  2\n";
+  // O2's first range unreadable, which the import never reads.
+  std::string unreadable_range = fixture_database();
+  unreadable_range.replace(unreadable_range.find("    200.000   1000.0007", 200), 11,
+                           "    2OO.000");
+  std::string other_o2 = e[1];
+  other_o2.replace(other_o2.find("   31.9988000"), 13, "   32.0000000");
+  std::string other_weight = fixture_database();
+  other_weight.replace(other_weight.find(e[1]), e[1].size(), other_o2);
+  write_file("OTHER.INP", other_weight);
+  write_file("RANGE.INP", unreadable_range);
+  write_file("SHORT.INP", std::string(fixture_header()) + e[0]);
+  write_file("NONE.INP", "! no entry\n");
+  write_file("BROKEN.DAT", "not a data file");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"show", "SPECX.DAT", "10", "--source", "THERMO.INP"}, 0,
+       "name: " + name_of_code(10) + "\n"
+       "table code: 10\n"
+       "molecular weight: 31.9988\n"
+       "heat of formation: -12.979\n"
+       "elements: 1\n"
+       "  O  2\n"
+       "source: THERMO.INP, line 53, entry 10 (reactant section)\n"
+       "source name: O2(L)\n"
+       "comment: Made up for a test.\n"
+       "phase: condensed (flag 1)\n"
+       "temperature ranges: none (an enthalpy at 298.150 K)\n"
+       "entry:\n" + e[9],
+       ""},
+      {{"show", "SPECX.DAT", "2", "--source", "OTHER.INP"}, 1,
+       o2_record + "source: OTHER.INP, line 9, entry 2\n"
+                   "source name: O2\n"
+                   "comment: Made up for a test.\n"
+                   "phase: gas\n"
+                   "temperature ranges: 200.000-1000.000 1000.000-6000.000\n"
+                   "entry:\n" + other_o2,
+       "specx-dat: show: not the database of SPECX.DAT: species " + name_of_code(2) +
+           " (table code 2): its entry in OTHER.INP has the molecular weight 32, the record "
+           "31.9988\n"},
+      {{"show", "SPECX.DAT", "2", "--source", "RANGE.INP"}, 1,
+       o2_record + "source: RANGE.INP, line 9\n",
+       "specx-dat: show: RANGE.INP:9: interval 1 cannot be read from its columns\n"},
+      {{"show", "SPECX.DAT", "2", "--source", "SHORT.INP"}, 1, o2_record,
+       "specx-dat: show: SHORT.INP: no single entry has the table code 2\n"},
+      {{"show", "SPECX.DAT", "2", "--source", "NONE.INP"}, 1, o2_record,
+       "specx-dat: show: NONE.INP: no entry of a NASA 9-coefficient database\n"},
+      {{"show", "BROKEN.DAT", "2"}, 1, "",
+       "specx-dat: show: BROKEN.DAT: the first byte is 0x6E, not the header byte 0x4B; nothing "
+       "can be read\n"},
+      {{"show", "SPECX.DAT", "0"}, 1, "",
+       "specx-dat: show: SPECX.DAT: no species named or coded 0\n"},
+  };
+  for (const Case& one : cases) {
+    ToolRun run = run_tool(one.arguments);
+    EXPECT_EQ(run.status, one.status) << one.arguments[2] << " " << one.arguments.back();
+    EXPECT_EQ(run.out, one.out) << one.arguments[2] << " " << one.arguments.back();
+    EXPECT_EQ(run.err, one.err) << one.arguments[2] << " " << one.arguments.back();
+  }
+}
+
+// The name as typed comes first, then in upper case, then the table code.
+TEST(Show, ANameAsTypedBeforeItsUpperCaseBeforeATableCode) {
+  ScratchDirectory scratch;
+  write_file("S.DAT", data_file_bytes({make_species("2", 7, 1.0f, 0.0f, {{"O", 1.0f}}),
+                                       make_species("AB", 8, 2.0f, 0.0f, {{"O", 2.0f}}),
+                                       make_species("X", 2, 3.0f, 0.0f, {{"O", 3.0f}}),
+                                       make_species("ab", 9, 4.0f, 0.0f, {{"O", 4.0f}})}));
+  struct Case {
+    const char* wanted;
+    const char* name;
+  };
+  const Case cases[] = {{"2", "2"}, {"ab", "ab"}, {"aB", "AB"}, {"9", "ab"}, {"+8", "AB"}};
+  for (const Case& one : cases) {
+    ToolRun run = run_tool({"show", "S.DAT", one.wanted});
+    EXPECT_EQ(run.status, 0) << one.wanted << ": " << run.err;
+    EXPECT_EQ(lines_of(run.out).at(0), std::string("name: ") + one.name) << one.wanted;
+  }
 }
 
 TEST(Elements, EachSymbolWithItsSpeciesCount) {

@@ -179,43 +179,45 @@ TEST(NasaImport, ListsWhatItSkipsWithLineAndReason) {
 TEST(NasaImport, IrregularFieldsAreReportedNotGuessed) {
   struct Case {
     const char* second;  // the second record, as it stands
-    const char* reason;  // part of the reason
+    const char* reason;
   };
   const Case cases[] = {
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0   26.9815000     1OOOO.000",
-       "heat of formation"},
+       "irregular record: heat of formation '     1OOOO.000 ' in columns 66-80"},
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00    26.9815000      10000.000",
-       "phase flag"},
+       "irregular record: phase flag '  ' in columns 51-52"},
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0        0.0000      10000.000",
-       "molecular weight"},
+       "irregular record: molecular weight '        0.000' in columns 53-65"},
+      // A digit of O's count in the next pair's symbol columns.
       {" 0 t 1/24 AL  1.00O   1.0  5  0.00    0.00    0.00 0   42.9809000      10000.000",
-       "columns 27-28"},  // a digit of O's count in the next pair's symbol columns
+       "irregular record: element symbol ' 5' in columns 27-28"},
+      // No decimal point: F6.2 would read it as 0.01.
       {" 0 t 1/24 AL  1.00O      1    0.00    0.00    0.00 0   42.9809000      10000.000",
-       "columns 21-26"},  // no decimal point: F6.2 would read it as 0.01
+       "irregular record: count '     1' in columns 21-26 is not a number in its columns"},
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0   26.9815000          10000",
-       "heat of formation"},
+       "irregular record: heat of formation '          10000' in columns 66-80"},
       {" 0 t 1/24 AL9.E+99    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "out of range"},
+       "irregular record: count of element AL out of range"},
       {" 0 t 1/24 AL1.E-99    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "count 0"},  // no 32-bit float holds it
+       "irregular record: element AL with count 0"},  // no 32-bit float holds it
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0      1.0E+39      10000.000",
-       "out of range"},
+       "molecular weight '      1.0E+39' out of range"},
       {" 0 t 1/24 AL  1.00    0.00    0.00    0.00    0.00 0   26.9815000       1.0E+300",
-       "out of range"},
+       "heat of formation '       1.0E+300' out of range"},
       {" 0 t 1/24 AL  1.00AL  1.00    0.00    0.00    0.00 0   53.9630000      10000.000",
-       "given twice"},
+       "irregular record: element AL given twice"},
       {" 0 t 1/24     1.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "without an element symbol"},
+       "irregular record: '  1.00' in columns 13-18 without an element symbol"},
       {" 0 t 1/24     0.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "no element"},
+       "irregular record: no element in columns 11-50"},
       {" 0 t 1/24 1L  1.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "element symbol"},
+       "irregular record: element symbol '1L' in columns 11-12"},
       {" 0 t 1/24 AL  0.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "count 0"},
+       "irregular record: element AL with count 0"},
       {" 0 t 1/24 AL -1.00    0.00    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "negative"},
+       "irregular record: element AL with a negative count"},
       {" 0 t 1/24 AL  1.00E  -0.50    0.00    0.00    0.00 0   26.9815000      10000.000",
-       "electron count"},
+       "electron count -0.5 is not a whole charge of at most 9"},
   };
   for (const Case& one : cases) {
     std::string text = std::string("Odd               Made up.\r\n") + one.second + "\r\n" +
@@ -223,8 +225,7 @@ TEST(NasaImport, IrregularFieldsAreReportedNotGuessed) {
     NasaImport imported = import_nasa_text(text);
     ASSERT_EQ(imported.skipped.size(), 1u) << one.second;
     EXPECT_EQ(imported.skipped[0].line, 1);
-    EXPECT_NE(imported.skipped[0].reason.find(one.reason), std::string::npos)
-        << one.second << " -> " << imported.skipped[0].reason;
+    EXPECT_EQ(imported.skipped[0].reason, one.reason) << one.second;
     // The entry after it is read from its own first line.
     ASSERT_EQ(names_of(imported), std::vector<std::string>{"N1(G)"}) << one.second;
     EXPECT_EQ(imported.species[0].table_code, 2);
@@ -243,6 +244,59 @@ TEST(NasaImport, AnIntervalCountThatDoesNotMatchItsRecordsSkipsOnlyThatEntry) {
   EXPECT_NE(imported.skipped[0].reason.find("temperature intervals"), std::string::npos);
   EXPECT_EQ(names_of(imported), (std::vector<std::string>{"N2(G)", "O2(G)"}));
   EXPECT_EQ(imported.entries, 3);
+}
+
+// How the text splits into entries, told entry by entry: "line ordinal name intervals
+// records", with "reactant" after END PRODUCTS, or "line name: reason" for an entry
+// whose records cannot be counted.
+std::vector<std::string> entries_told(const NasaSource& source) {
+  std::vector<std::string> told = {std::to_string(source.header_lines.size()) + " header lines, " +
+                                   std::to_string(source.entries_met) + " entries met"};
+  for (const NasaEntry& one : source.entries) {
+    told.push_back(std::to_string(one.line) + " " + std::to_string(one.ordinal) + " " +
+                   one.source_name + " " + std::to_string(one.intervals) + " " +
+                   std::to_string(one.lines.size()) + (one.reactant ? " reactant" : ""));
+  }
+  for (const SkippedEntry& one : source.unreadable) {
+    told.push_back(std::to_string(one.line) + " " + one.source_name + ": " + one.reason);
+  }
+  return told;
+}
+
+TEST(NasaImport, EntriesAreCountedByTheirRecordsAndUnreadableOnesSkippedToTheNext) {
+  const std::string n2 = entry("N2", 1, {{"N", 2}}, 0, 28.0134, 0.0);
+  const std::string o2 = entry("O2", 2, {{"O", 2}}, 0, 31.9988, 0.0);
+  // The second record's interval count is no number.
+  const std::string uncounted = "BAD               Made up.\r\n"
+                                "xx t 1/24 N   2.00    0.00    0.00    0.00    0.00 0   28.0134000"
+                                "          0.000\r\n" +
+                                interval_records(1);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a header in upper case, its ranges line, comments",
+       "! c\r\n\r\nTHERMO\r\n    200.00   1000.00\r\n" + n2 + "! between\r\n" + o2,
+       {"4 header lines, 2 entries met", "5 1 N2 1 5", "11 2 O2 2 8"}},
+      {"an uncounted entry, then the next that a count follows",
+       uncounted + n2,
+       {"0 header lines, 2 entries met", "6 2 N2 1 5",
+        "1 BAD: irregular record: no interval count in columns 1-2"}},
+      {"an uncounted entry, then END PRODUCTS",
+       uncounted + "END PRODUCTS\r\n" + n2 + "END REACTANTS\r\n" + o2,
+       {"0 header lines, 2 entries met", "7 2 N2 1 5 reactant",
+        "1 BAD: irregular record: no interval count in columns 1-2"}},
+      {"a name record at the very end", n2 + "LAST              Made up.\r\n",
+       {"0 header lines, 2 entries met", "1 1 N2 1 5",
+        "6 LAST: the file ends inside the entry"}},
+      {"nothing read after END REACTANTS", "END PRODUCTS\r\nEND REACTANTS\r\n" + n2,
+       {"0 header lines, 0 entries met"}},
+  };
+  for (const Case& one : cases) {
+    EXPECT_EQ(entries_told(read_nasa_entries(one.text)), one.told) << one.what;
+  }
 }
 
 TEST(NasaImport, AnEntryCutOffByTheEndOfTheFileIsReported) {

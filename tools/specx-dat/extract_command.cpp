@@ -311,19 +311,40 @@ bool cantera_of(const std::string& source_path, const ChosenEntries& chosen, std
   return true;
 }
 
-}  // namespace
-
-int run_extract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const char* command = "extract";
-  ParsedArguments parsed;
-  int status = EXIT_OK;
+// The search's options and extract's own.
+std::vector<OptionSpec> extract_options() {
   std::vector<OptionSpec> options = SEARCH_OPTIONS;
   options.insert(options.end(), {{"source", 0, true},
                                  {"format", 0, true},
                                  {"output", 'o', true},
                                  {"list", 0, true},
                                  {"reactants", 0, true}});
-  if (!parse_command(command, EXTRACT_HELP, arguments, options, parsed, out, err, status)) {
+  return options;
+}
+
+// Whether every chosen record is what its entry in the database converts to: a data file
+// made from another database would take other entries' data.
+bool records_match_source(const ExtractRequest& request, const SourceDatabase& database,
+                          const std::vector<const SpeciesRecord*>& records,
+                          std::string& message) {
+  for (const SpeciesRecord* record : records) {
+    if (!record_matches_source(database, *record, message)) {
+      message = request.source_path + " is not the database " + request.input +
+                " was made from: " + message + "; nothing written";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_extract(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const char* command = "extract";
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  if (!parse_command(command, EXTRACT_HELP, arguments, extract_options(), parsed, out, err,
+                     status)) {
     return status;
   }
   ExtractRequest request;
@@ -354,13 +375,8 @@ int run_extract(const std::vector<std::string>& arguments, std::ostream& out, st
   if (!read_source_database(request.source_path, database, message)) {
     return failure(command, message, err);
   }
-  for (const SpeciesRecord* record : records) {
-    if (!record_matches_source(database, *record, message)) {
-      return failure(command,
-                     request.source_path + " is not the database " + request.input +
-                         " was made from: " + message + "; nothing written",
-                     err);
-    }
+  if (!records_match_source(request, database, records, message)) {
+    return failure(command, message, err);
   }
   ChosenEntries chosen;
   if (!choose_entries(request, database, records, chosen, message)) {

@@ -54,53 +54,48 @@ std::string run_directory(const std::string& output) {
   return slash == 0 ? "/" : output.substr(0, slash);
 }
 
-}  // namespace
+// One import of CSV text into a data file: the faults found so far, what the rows need
+// across lines (the header, the table codes met, the sort into name order), and the data
+// file they go to, given up at the first fault.
+struct CsvImport {
+  CsvImport(const std::string& shown_input_name, const std::string& output,
+            DataFileOutput& output_file, std::ostream& stream)
+      : shown(shown_input_name),
+        err(stream),
+        data_file(output_file),
+        sorter(run_directory(output), RUN_SPECIES) {}
 
-int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
-                   std::ostream& err) {
-  const char* command = "import-csv";
-  ParsedArguments parsed;
-  int status = EXIT_OK;
-  if (!parse_command(command, IMPORT_CSV_HELP, arguments, {{"output", 'o', true}}, parsed, out, err,
-                     status)) {
-    return status;
-  }
-  if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& output = parsed.values["output"];
-  InputFile input;
-  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
-  if (!output_allowed(command, output, input, err, status)) {
-    close_input(input);
-    return status;
-  }
-  const std::string shown = shown_input(input.name);
-  std::string message;
-  // The output's temporary file comes first: an output that cannot be made is found
-  // before a long input is read.
-  DataFileOutput data_file;
-  if (!begin_data_file(data_file, output, message)) {
-    close_input(input);
-    return failure(command, message, err);
-  }
-  bool writing = true;
-
+  const std::string shown;
+  std::ostream& err;
+  DataFileOutput& data_file;
+  bool writing = true;     // data_file not given up
+  std::string message;     // why the import stops
   uint64_t faults = 0;
-  auto fault = [&](const std::string& text) {
+  SpeciesSorter sorter;
+  bool sorting = true;
+  bool header_seen = false;
+  bool header_good = false;
+  TableCodesSeen codes;
+  std::vector<int64_t> code_first_line = std::vector<int64_t>(65536, 0);
+  std::vector<std::string> row_faults;
+  CsvRowReader reader{[this](const CsvRow& row) { take_row(row); }};
+
+  void fault(const std::string& text) {
     if (faults < LISTED_AT_MOST) {
       err << shown << ": " << text << "\n";
     } else if (faults == LISTED_AT_MOST) {
       err << shown << ": (further faults are counted, not listed)\n";
     }
     ++faults;
-  };
-  SpeciesSorter sorter(run_directory(output), RUN_SPECIES);
-  bool sorting = true;
-  bool header_seen = false;
-  bool header_good = false;
-  TableCodesSeen codes;
-  std::vector<int64_t> code_first_line(65536, 0);
-  std::vector<std::string> row_faults;
-  CsvRowReader reader([&](const CsvRow& row) {
+  }
+
+  void stop_writing() {
+    if (writing) abandon_data_file(data_file);
+    writing = false;
+  }
+
+  // The header first; after a wrong one the rows mean nothing.
+  void take_row(const CsvRow& row) {
     if (!header_seen) {
       header_seen = true;
       header_good = csv_header_row(row, message);
@@ -124,73 +119,112 @@ int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
     }
     // Sorted all the same, so that names given twice are found too.
     if (!sorter.add(species, row.line, message)) sorting = false;
-  });
+  }
 
-  std::vector<char> chunk(READ_BYTES);
-  bool read_whole = true;
-  for (;;) {
-    ssize_t got = ::read(input.descriptor, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      message = input.name + ": " + std::strerror(errno);
-      read_whole = false;
-      break;
+  // Every row of the input, read in chunks; false where the input cannot be read or the
+  // sort fails. A fault of the text itself ends the reading, as a fault.
+  bool read_rows(const InputFile& input) {
+    std::vector<char> chunk(READ_BYTES);
+    for (;;) {
+      ssize_t got = ::read(input.descriptor, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        message = input.name + ": " + std::strerror(errno);
+        return false;
+      }
+      if (got == 0) break;
+      if (!reader.feed(chunk.data(), static_cast<size_t>(got)) || !sorting) break;
     }
-    if (got == 0) break;
-    if (!reader.feed(chunk.data(), static_cast<size_t>(got)) || !sorting) break;
-  }
-  close_input(input);
-  if (!read_whole || !sorting) {
-    abandon_data_file(data_file);
-    return failure(command, message, err);
-  }
-  if (!reader.feed(nullptr, 0) || !reader.finish()) {
-    fault(reader.error());
-  } else if (!header_seen) {
-    fault("line 1: the header line is missing");
+    return sorting;
   }
 
-  // Name order, the order the program's search and removal scan rely on; a name used
-  // twice comes out next to itself.
-  if (faults > 0) {
-    abandon_data_file(data_file);
-    writing = false;
+  void end_of_text() {
+    if (!reader.feed(nullptr, 0) || !reader.finish()) {
+      fault(reader.error());
+    } else if (!header_seen) {
+      fault("line 1: the header line is missing");
+    }
   }
-  SortedSpecies previous{};
-  bool any = false;
-  bool write_failed = false;
-  bool walked = sorter.sorted(
-      [&](const SortedSpecies& one) {
-        if (any && std::memcmp(previous.species.name, one.species.name, NAME_LENGTH) == 0) {
-          fault("line " + std::to_string(one.line) + ": name " + trimmed_name(one.species.name) +
-                " given before, at line " + std::to_string(previous.line));
-          if (writing) abandon_data_file(data_file);
-          writing = false;
+
+  // The species in name order, the order the program's search and removal scan rely on,
+  // to the data file unless there is a fault; a name used twice comes out next to
+  // itself. False where the sort or the data file fails.
+  bool write_in_name_order() {
+    if (faults > 0) stop_writing();
+    SortedSpecies previous{};
+    bool any = false;
+    bool write_failed = false;
+    bool walked = sorter.sorted(
+        [&](const SortedSpecies& one) {
+          if (any && std::memcmp(previous.species.name, one.species.name, NAME_LENGTH) == 0) {
+            fault("line " + std::to_string(one.line) + ": name " +
+                  trimmed_name(one.species.name) + " given before, at line " +
+                  std::to_string(previous.line));
+            stop_writing();
+            return true;
+          }
+          previous = one;
+          any = true;
+          if (writing && !add_species(data_file, one.species, message)) {
+            write_failed = true;
+            return false;
+          }
           return true;
-        }
-        previous = one;
-        any = true;
-        if (writing && !add_species(data_file, one.species, message)) {
-          write_failed = true;
-          return false;
-        }
-        return true;
-      },
-      message);
-  if (!walked || write_failed) {
-    if (writing) abandon_data_file(data_file);
+        },
+        message);
+    return walked && !write_failed;
+  }
+};
+
+}  // namespace
+
+int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  const char* command = "import-csv";
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  if (!parse_command(command, IMPORT_CSV_HELP, arguments, {{"output", 'o', true}}, parsed, out, err,
+                     status)) {
+    return status;
+  }
+  if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
+  const std::string& output = parsed.values["output"];
+  InputFile input;
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
+  if (!output_allowed(command, output, input, err, status)) {
+    close_input(input);
+    return status;
+  }
+  std::string message;
+  // The output's temporary file comes first: an output that cannot be made is found
+  // before a long input is read.
+  DataFileOutput data_file;
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input);
     return failure(command, message, err);
   }
-  if (faults > 0) {
-    if (writing) abandon_data_file(data_file);
+  CsvImport import(shown_input(input.name), output, data_file, err);
+  const bool read = import.read_rows(input);
+  close_input(input);
+  if (!read) {
+    import.stop_writing();
+    return failure(command, import.message, err);
+  }
+  import.end_of_text();
+  if (!import.write_in_name_order()) {
+    import.stop_writing();
+    return failure(command, import.message, err);
+  }
+  if (import.faults > 0) {
+    import.stop_writing();
     return failure(command,
-                   shown + ": " + std::to_string(faults) +
-                       (faults == 1 ? " fault" : " faults") + "; nothing written",
+                   import.shown + ": " + std::to_string(import.faults) +
+                       (import.faults == 1 ? " fault" : " faults") + "; nothing written",
                    err);
   }
-  if (!finish_data_file(data_file, message)) {
-    abandon_data_file(data_file);
-    return failure(command, message, err);
+  if (!finish_data_file(data_file, import.message)) {
+    import.stop_writing();
+    return failure(command, import.message, err);
   }
   return EXIT_OK;
 }

@@ -128,64 +128,83 @@ bool fits_a_float(double value) {
   return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
-bool read_entry_values(const std::string& record, EntryValues& values, std::string& reason) {
-  for (int slot = 0; slot < ELEMENT_SLOTS; ++slot) {
-    const int symbol_column = 11 + 8 * slot;
-    const int count_column = symbol_column + 2;
-    std::string symbol = columns(record, symbol_column, symbol_column + 1);
-    std::string count_field = columns(record, count_column, count_column + 5);
-    double count = 0.0;
-    bool count_read = fixed_number(count_field, count);
-    if (holds_only_zeros(symbol)) {
-      if (!is_blank(count_field) && !(count_read && count == 0.0)) {
-        reason = "irregular record: " + quoted(count_field) + " in " +
-                 column_range(count_column, count_column + 5) + " without an element symbol";
-        return false;
-      }
-      continue;
-    }
-    if (!is_letter(symbol[0]) || !(is_letter(symbol[1]) || symbol[1] == ' ')) {
-      reason = "irregular record: element symbol " + quoted(symbol) + " in " +
-               column_range(symbol_column, symbol_column + 1);
+// One element pair of columns 11-50: a symbol (A2) and its count (F6.2). A pair whose
+// symbol holds only blanks and zeros is unused, and may hold no count other than 0.
+bool read_element_pair(const std::string& record, int slot, std::vector<ElementAmount>& elements,
+                       std::string& reason) {
+  const int symbol_column = 11 + 8 * slot;
+  const int count_column = symbol_column + 2;
+  std::string symbol = columns(record, symbol_column, symbol_column + 1);
+  std::string count_field = columns(record, count_column, count_column + 5);
+  double count = 0.0;
+  bool count_read = fixed_number(count_field, count);
+  if (holds_only_zeros(symbol)) {
+    if (!is_blank(count_field) && !(count_read && count == 0.0)) {
+      reason = "irregular record: " + quoted(count_field) + " in " +
+               column_range(count_column, count_column + 5) + " without an element symbol";
       return false;
     }
-    if (!count_read) {
-      reason = "irregular record: count " + quoted(count_field) + " in " +
-               column_range(count_column, count_column + 5) + " is not a number in its columns";
-      return false;
-    }
-    std::string upper;
-    for (char c : symbol) {
-      if (c != ' ') upper.push_back(ascii_upper(c));
-    }
-    if (static_cast<float>(count) == 0.0f) {
-      reason = "irregular record: element " + upper + " with count 0";
-      return false;
-    }
-    if (!fits_a_float(count)) {
-      reason = "irregular record: count of element " + upper + " out of range";
-      return false;
-    }
-    if (count < 0.0 && upper != "E") {
-      reason = "irregular record: element " + upper + " with a negative count";
-      return false;
-    }
-    for (const ElementAmount& earlier : values.elements) {
-      if (earlier.symbol == upper) {
-        reason = "irregular record: element " + upper + " given twice";
-        return false;
-      }
-    }
-    values.elements.push_back({upper, count});
+    return true;
   }
-  if (values.elements.empty()) {
+  if (!is_letter(symbol[0]) || !(is_letter(symbol[1]) || symbol[1] == ' ')) {
+    reason = "irregular record: element symbol " + quoted(symbol) + " in " +
+             column_range(symbol_column, symbol_column + 1);
+    return false;
+  }
+  if (!count_read) {
+    reason = "irregular record: count " + quoted(count_field) + " in " +
+             column_range(count_column, count_column + 5) + " is not a number in its columns";
+    return false;
+  }
+  std::string upper;
+  for (char c : symbol) {
+    if (c != ' ') upper.push_back(ascii_upper(c));
+  }
+  // The count is stored as a 32-bit float: judged as the record will hold it.
+  if (static_cast<float>(count) == 0.0f) {
+    reason = "irregular record: element " + upper + " with count 0";
+    return false;
+  }
+  if (!fits_a_float(count)) {
+    reason = "irregular record: count of element " + upper + " out of range";
+    return false;
+  }
+  // Only the electron stands for a charge and may be negative.
+  if (count < 0.0 && upper != "E") {
+    reason = "irregular record: element " + upper + " with a negative count";
+    return false;
+  }
+  for (const ElementAmount& earlier : elements) {
+    if (earlier.symbol == upper) {
+      reason = "irregular record: element " + upper + " given twice";
+      return false;
+    }
+  }
+  elements.push_back({upper, count});
+  return true;
+}
+
+// Columns 11-50: the composition, one to five elements.
+bool read_composition(const std::string& record, std::vector<ElementAmount>& elements,
+                      std::string& reason) {
+  for (int slot = 0; slot < ELEMENT_SLOTS; ++slot) {
+    if (!read_element_pair(record, slot, elements, reason)) return false;
+  }
+  if (elements.empty()) {
     reason = "irregular record: no element in columns 11-50";
     return false;
   }
-  if (values.elements.size() > static_cast<size_t>(MAX_ELEMENTS)) {
+  if (elements.size() > static_cast<size_t>(MAX_ELEMENTS)) {
     reason = "more than " + std::to_string(MAX_ELEMENTS) + " elements";
     return false;
   }
+  return true;
+}
+
+// Columns 51-80: the phase flag, the molecular weight and the heat of formation, each
+// refused where the record's 32-bit float cannot hold it.
+bool read_phase_weight_and_heat(const std::string& record, EntryValues& values,
+                                std::string& reason) {
   if (!fixed_integer(columns(record, 51, 52), values.phase_flag)) {
     reason = "irregular record: phase flag " + quoted(columns(record, 51, 52)) + " in " +
              column_range(51, 52);
@@ -206,11 +225,17 @@ bool read_entry_values(const std::string& record, EntryValues& values, std::stri
              column_range(66, 80);
     return false;
   }
+  // The record holds kJ/mol.
   if (!fits_a_float(values.heat_of_formation / 1000.0)) {
     reason = "heat of formation " + quoted(columns(record, 66, 80)) + " out of range";
     return false;
   }
   return true;
+}
+
+bool read_entry_values(const std::string& record, EntryValues& values, std::string& reason) {
+  return read_composition(record, values.elements, reason) &&
+         read_phase_weight_and_heat(record, values, reason);
 }
 
 // An entry of 0 intervals gives its enthalpy at the temperature in columns 1-11 of its
@@ -390,6 +415,172 @@ std::vector<std::string> names_in_groups(const std::vector<Converted>& converted
   return names;
 }
 
+// Where the entries begin: after the leading comments, and after the "thermo" line and
+// its line of temperature ranges where the database has them.
+size_t header_end(const std::vector<std::string>& lines) {
+  size_t i = 0;
+  while (i < lines.size() && is_comment_or_blank(lines[i])) ++i;
+  if (i < lines.size() && lines[i].size() >= 6) {
+    std::string word = lines[i].substr(0, 6);
+    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (word == "thermo") i = std::min(i + 2, lines.size());
+  }
+  return i;
+}
+
+enum class EntryRecords { Counted, Uncounted, CutOff };
+
+// The records of the entry whose name record is at `name_at`, counted by the interval
+// count of its second record: Counted with `next` the line after them; Uncounted where
+// the count is missing or does not match the records; CutOff where the file ends first.
+EntryRecords entry_records(const std::vector<std::string>& lines, size_t name_at, int& intervals,
+                           size_t& next, std::string& reason) {
+  const size_t line_count = lines.size();
+  if (name_at + 1 >= line_count) {
+    reason = "the file ends inside the entry";
+    return EntryRecords::CutOff;
+  }
+  if (!interval_count(lines[name_at + 1], intervals)) {
+    reason = "irregular record: no interval count in columns 1-2";
+    return EntryRecords::Uncounted;
+  }
+  next = name_at + 2 + static_cast<size_t>(intervals > 0 ? 3 * intervals : 1);
+  if (next > line_count) {
+    reason = "the file ends inside the entry";
+    return EntryRecords::CutOff;
+  }
+  // The records that follow must start the next entry; otherwise the interval count
+  // does not match the records and the entry cannot be trusted.
+  size_t after = next;
+  while (after < line_count && is_comment_or_blank(lines[after])) ++after;
+  if (after < line_count && !looks_like_name_record(lines[after])) {
+    reason = "irregular entry: its " + std::to_string(intervals) +
+             " temperature intervals do not match the records that follow";
+    return EntryRecords::Uncounted;
+  }
+  return EntryRecords::Counted;
+}
+
+// After an entry whose records cannot be counted: the next record that starts an entry,
+// a name record that an interval count follows, or an END line.
+size_t next_entry_after(const std::vector<std::string>& lines, size_t at) {
+  size_t j = at + 1;
+  while (j < lines.size()) {
+    const std::string& line = lines[j];
+    if (starts_with(line, "END ")) return j;
+    int intervals = 0;
+    if (looks_like_name_record(line) && j + 1 < lines.size() &&
+        interval_count(lines[j + 1], intervals)) {
+      return j;
+    }
+    ++j;
+  }
+  return j;
+}
+
+// One entry with its second record read, unless its name was used before in its phase
+// or no formula states its composition: false with the reason then.
+bool convert_entry(const NasaEntry& source_entry, const EntryValues& values,
+                   std::map<std::string, int>& first_line_of_name, Converted& entry,
+                   std::string& reason) {
+  const std::string& source_name = source_entry.source_name;
+  // The same name again in the same phase is the same species over a further
+  // temperature range; the gas and the condensed phase of one name are two species.
+  const std::string phase = nasa_phase_code(source_name, values.phase_flag);
+  const std::string name_key = source_name + "(" + phase + ")";
+  auto earlier = first_line_of_name.find(name_key);
+  if (earlier != first_line_of_name.end()) {
+    reason = "name used before, at line " + std::to_string(earlier->second) +
+             " (one species, one entry)";
+    return false;
+  }
+  first_line_of_name[name_key] = source_entry.line;
+  if (!name_formula(values.elements, entry.formula, entry.inert, reason)) return false;
+  entry.line = source_entry.line;
+  entry.source_name = source_name;
+  entry.phase = phase;
+  entry.label = source_label(source_name);
+  for (const ElementAmount& element : values.elements) {
+    entry.elements.push_back({element.symbol, static_cast<float>(element.count)});
+  }
+  entry.table_code = nasa_table_code(source_entry.ordinal);
+  entry.molecular_weight = static_cast<float>(values.molecular_weight);
+  entry.heat_of_formation = static_cast<float>(values.heat_of_formation / 1000.0);
+  return true;
+}
+
+// The entries that convert, in source order; the others go to `skipped` with the reason.
+std::vector<Converted> converted_entries(const NasaSource& source,
+                                         std::vector<SkippedEntry>& skipped) {
+  std::vector<Converted> converted;
+  std::map<std::string, int> first_line_of_name;  // source name and phase
+  for (const NasaEntry& source_entry : source.entries) {
+    EntryValues values;
+    Converted entry{};
+    std::string reason;
+    if (!read_entry_values(source_entry.lines[1], values, reason) ||
+        !enthalpy_at_298(source_entry, reason) ||
+        !convert_entry(source_entry, values, first_line_of_name, entry, reason)) {
+      skipped.push_back({source_entry.line, source_entry.source_name, reason});
+      continue;
+    }
+    converted.push_back(entry);
+  }
+  return converted;
+}
+
+// The name of each converted entry: formula and phase, or the database's name where that
+// does not fit (with the number it may need); empty where neither fits. A base name ends
+// at its first ')' and what follows holds no parenthesis, so names of different bases
+// never meet.
+std::vector<std::string> unique_names(const std::vector<Converted>& converted) {
+  const size_t digits = std::to_string(converted.size()).size();
+  std::vector<std::string> bases(converted.size());
+  for (size_t i = 0; i < converted.size(); ++i) {
+    const Converted& entry = converted[i];
+    bases[i] = species_name(entry.formula, entry.phase, 0);
+    if (entry.formula.empty() || !fits(bases[i])) bases[i] = fallback_base(entry, digits);
+  }
+  std::vector<std::string> names = names_in_groups(converted, bases);
+  // A formula whose number does not fit gives way to the database's name; the others of
+  // its formula keep their names or move up a number.
+  bool moved = false;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    if (names[i].empty() && !bases[i].empty() && bases[i] != fallback_base(converted[i], digits)) {
+      bases[i] = fallback_base(converted[i], digits);
+      moved = true;
+    }
+  }
+  if (moved) names = names_in_groups(converted, bases);
+  return names;
+}
+
+// The species of the entries that have a name of their own; the others are skipped.
+void add_named_species(const std::vector<Converted>& converted,
+                       const std::vector<std::string>& names, NasaImport& result) {
+  std::map<std::string, int> line_of_name;
+  for (size_t i = 0; i < converted.size(); ++i) {
+    const Converted& entry = converted[i];
+    if (names[i].empty()) {
+      result.skipped.push_back(
+          {entry.line, entry.source_name,
+           "name " + species_name(entry.formula, entry.phase, 0) +
+               " does not fit 29 characters, and the database's name gives no other"});
+      continue;
+    }
+    auto taken = line_of_name.find(names[i]);
+    if (taken != line_of_name.end()) {
+      result.skipped.push_back({entry.line, entry.source_name,
+                                "name " + names[i] + " already given to the entry at line " +
+                                    std::to_string(taken->second)});
+      continue;
+    }
+    line_of_name[names[i]] = entry.line;
+    result.species.push_back(make_species(names[i], entry.table_code, entry.molecular_weight,
+                                          entry.heat_of_formation, entry.elements));
+  }
+}
+
 bool name_order(const SpeciesRecord& a, const SpeciesRecord& b) {
   return std::memcmp(a.name, b.name, NAME_LENGTH) < 0;
 }
@@ -414,36 +605,8 @@ NasaSource read_nasa_entries(const std::string& text) {
   NasaSource source;
   const std::vector<std::string> lines = text_lines(text);
   const size_t line_count = lines.size();
-  size_t i = 0;
-
-  // Leading comments, then the "thermo" line and its line of temperature ranges.
-  while (i < line_count && is_comment_or_blank(lines[i])) ++i;
-  if (i < line_count && lines[i].size() >= 6) {
-    std::string word = lines[i].substr(0, 6);
-    for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (word == "thermo") i = std::min(i + 2, line_count);
-  }
+  size_t i = header_end(lines);
   source.header_lines.assign(lines.begin(), lines.begin() + static_cast<long>(i));
-
-  auto skip_entry = [&](size_t at, const std::string& reason) {
-    source.unreadable.push_back({static_cast<int>(at + 1), source_name_of(lines[at]), reason});
-  };
-  // After an entry whose records cannot be counted: the next record that starts an entry.
-  auto next_entry_after = [&](size_t at) {
-    size_t j = at + 1;
-    while (j < line_count) {
-      const std::string& line = lines[j];
-      if (starts_with(line, "END ")) return j;
-      int intervals = 0;
-      if (looks_like_name_record(line) && j + 1 < line_count &&
-          interval_count(lines[j + 1], intervals)) {
-        return j;
-      }
-      ++j;
-    }
-    return j;
-  };
-
   bool reactants = false;
   while (i < line_count) {
     if (is_comment_or_blank(lines[i])) {
@@ -459,30 +622,15 @@ NasaSource read_nasa_entries(const std::string& text) {
 
     const size_t name_at = i;
     const long ordinal = ++source.entries_met;
-    if (name_at + 1 >= line_count) {
-      skip_entry(name_at, "the file ends inside the entry");
-      break;
-    }
-    const std::string& record = lines[name_at + 1];
     int intervals = 0;
-    if (!interval_count(record, intervals)) {
-      skip_entry(name_at, "irregular record: no interval count in columns 1-2");
-      i = next_entry_after(name_at + 1);
-      continue;
-    }
-    const size_t next = name_at + 2 + static_cast<size_t>(intervals > 0 ? 3 * intervals : 1);
-    if (next > line_count) {
-      skip_entry(name_at, "the file ends inside the entry");
-      break;
-    }
-    // The records that follow must start the next entry; otherwise the interval count
-    // does not match the records and the entry cannot be trusted.
-    size_t after = next;
-    while (after < line_count && is_comment_or_blank(lines[after])) ++after;
-    if (after < line_count && !looks_like_name_record(lines[after])) {
-      skip_entry(name_at, "irregular entry: its " + std::to_string(intervals) +
-                              " temperature intervals do not match the records that follow");
-      i = next_entry_after(name_at + 1);
+    size_t next = 0;
+    std::string reason;
+    const EntryRecords records = entry_records(lines, name_at, intervals, next, reason);
+    if (records != EntryRecords::Counted) {
+      source.unreadable.push_back(
+          {static_cast<int>(name_at + 1), source_name_of(lines[name_at]), reason});
+      if (records == EntryRecords::CutOff) break;
+      i = next_entry_after(lines, name_at + 1);
       continue;
     }
     NasaEntry entry;
@@ -507,94 +655,8 @@ NasaImport import_nasa_source(const NasaSource& source) {
   NasaImport result;
   result.entries = static_cast<int>(source.entries_met);
   result.skipped = source.unreadable;
-
-  std::vector<Converted> converted;
-  std::map<std::string, int> first_line_of_name;  // source name and phase
-  auto skip_entry = [&](int line, const std::string& source_name, const std::string& reason) {
-    result.skipped.push_back({line, source_name, reason});
-  };
-  for (const NasaEntry& source_entry : source.entries) {
-    const std::string& source_name = source_entry.source_name;
-    EntryValues values;
-    std::string reason;
-    if (!read_entry_values(source_entry.lines[1], values, reason) ||
-        !enthalpy_at_298(source_entry, reason)) {
-      skip_entry(source_entry.line, source_name, reason);
-      continue;
-    }
-    // The same name again in the same phase is the same species over a further
-    // temperature range; the gas and the condensed phase of one name are two species.
-    const std::string phase = nasa_phase_code(source_name, values.phase_flag);
-    const std::string name_key = source_name + "(" + phase + ")";
-    auto earlier = first_line_of_name.find(name_key);
-    if (earlier != first_line_of_name.end()) {
-      skip_entry(source_entry.line, source_name,
-                 "name used before, at line " + std::to_string(earlier->second) +
-                     " (one species, one entry)");
-      continue;
-    }
-    first_line_of_name[name_key] = source_entry.line;
-
-    Converted entry{};
-    if (!name_formula(values.elements, entry.formula, entry.inert, reason)) {
-      skip_entry(source_entry.line, source_name, reason);
-      continue;
-    }
-    entry.line = source_entry.line;
-    entry.source_name = source_name;
-    entry.phase = phase;
-    entry.label = source_label(source_name);
-    for (const ElementAmount& element : values.elements) {
-      entry.elements.push_back({element.symbol, static_cast<float>(element.count)});
-    }
-    entry.table_code = nasa_table_code(source_entry.ordinal);
-    entry.molecular_weight = static_cast<float>(values.molecular_weight);
-    entry.heat_of_formation = static_cast<float>(values.heat_of_formation / 1000.0);
-    converted.push_back(entry);
-  }
-
-  // The name: formula and phase, or the database's name where that does not fit (with the
-  // number it may need). A base name ends at its first ')' and what follows holds no
-  // parenthesis, so names of different bases never meet.
-  const size_t digits = std::to_string(converted.size()).size();
-  std::vector<std::string> bases(converted.size());
-  for (size_t i = 0; i < converted.size(); ++i) {
-    const Converted& entry = converted[i];
-    bases[i] = species_name(entry.formula, entry.phase, 0);
-    if (entry.formula.empty() || !fits(bases[i])) bases[i] = fallback_base(entry, digits);
-  }
-  std::vector<std::string> names = names_in_groups(converted, bases);
-  // A formula whose number does not fit gives way to the database's name; the others of
-  // its formula keep their names or move up a number.
-  bool moved = false;
-  for (size_t i = 0; i < converted.size(); ++i) {
-    if (names[i].empty() && !bases[i].empty() && bases[i] != fallback_base(converted[i], digits)) {
-      bases[i] = fallback_base(converted[i], digits);
-      moved = true;
-    }
-  }
-  if (moved) names = names_in_groups(converted, bases);
-
-  std::map<std::string, int> line_of_name;
-  for (size_t i = 0; i < converted.size(); ++i) {
-    const Converted& entry = converted[i];
-    if (names[i].empty()) {
-      skip_entry(entry.line, entry.source_name,
-                 "name " + species_name(entry.formula, entry.phase, 0) +
-                     " does not fit 29 characters, and the database's name gives no other");
-      continue;
-    }
-    auto taken = line_of_name.find(names[i]);
-    if (taken != line_of_name.end()) {
-      skip_entry(entry.line, entry.source_name,
-                 "name " + names[i] + " already given to the entry at line " +
-                     std::to_string(taken->second));
-      continue;
-    }
-    line_of_name[names[i]] = entry.line;
-    result.species.push_back(make_species(names[i], entry.table_code, entry.molecular_weight,
-                                          entry.heat_of_formation, entry.elements));
-  }
+  const std::vector<Converted> converted = converted_entries(source, result.skipped);
+  add_named_species(converted, unique_names(converted), result);
   std::stable_sort(result.skipped.begin(), result.skipped.end(),
                    [](const SkippedEntry& a, const SkippedEntry& b) { return a.line < b.line; });
   std::sort(result.species.begin(), result.species.end(), name_order);

@@ -74,37 +74,44 @@ void show_entry(const SourceDatabase& database, const NasaEntry& entry,
   for (const std::string& line : entry.lines) out << line << "\n";
 }
 
-}  // namespace
-
-int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+// show takes FILE and NAME|CODE, where the other commands take one FILE.
+bool parse_show(const std::vector<std::string>& arguments, ParsedArguments& parsed,
+                std::ostream& out, std::ostream& err, int& status) {
   const char* command = "show";
-  ParsedArguments parsed;
   std::string error;
   if (!parse_arguments(arguments, {{"source", 0, true}}, parsed, error)) {
-    return bad_arguments(command, error, err);
+    status = bad_arguments(command, error, err);
+    return false;
   }
   if (parsed.help) {
     out << SHOW_HELP;
-    return EXIT_OK;
+    status = EXIT_OK;
+    return false;
   }
   if (parsed.positional.size() < 2) {
-    return bad_arguments(command, parsed.positional.empty() ? "missing input FILE"
-                                                            : "missing NAME or CODE",
-                         err);
+    status = bad_arguments(command, parsed.positional.empty() ? "missing input FILE"
+                                                              : "missing NAME or CODE",
+                           err);
+    return false;
   }
   if (parsed.positional.size() > 2) {
-    return bad_arguments(command, "extra argument " + parsed.positional[2], err);
+    status = bad_arguments(command, "extra argument " + parsed.positional[2], err);
+    return false;
   }
-  const std::string& input = parsed.positional[0];
-  const std::string wanted = parsed.positional[1];
+  return true;
+}
 
-  int status = EXIT_OK;
+// The species of `input` that `wanted` names: the name as typed, then in upper case,
+// then the table code, in that order of choice.
+bool wanted_species(const std::string& input, const std::string& wanted, SpeciesRecord& found,
+                    std::ostream& err, int& status) {
+  const char* command = "show";
   InputFile file;
-  if (!open_command_input(command, input, file, err, status)) return status;
-  // The name as typed, then in upper case, then the table code, in that order of choice.
+  if (!open_command_input(command, input, file, err, status)) return false;
   const std::string upper = upper_case(wanted);
   long code = 0;
   const bool coded = integer_text(wanted, code) && code != 0;
+  // Every species that any of the three picks, so that the file is read once.
   std::vector<SpeciesRecord> candidates;
   std::string message;
   const bool read = read_species_where(
@@ -115,31 +122,42 @@ int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::
       },
       candidates, message);
   close_input(file);
-  if (!read) return failure(command, shown_input(input) + ": " + message, err);
-  const SpeciesRecord* found = nullptr;
+  if (!read) {
+    status = failure(command, shown_input(input) + ": " + message, err);
+    return false;
+  }
+  const SpeciesRecord* chosen = nullptr;
   for (const std::string& name : {wanted, upper}) {
     for (const SpeciesRecord& one : candidates) {
-      if (found == nullptr && trimmed_name(one.name) == name) found = &one;
+      if (chosen == nullptr && trimmed_name(one.name) == name) chosen = &one;
     }
   }
   for (const SpeciesRecord& one : candidates) {
-    if (found == nullptr && coded && one.table_code == code) found = &one;
+    if (chosen == nullptr && coded && one.table_code == code) chosen = &one;
   }
-  if (found == nullptr) {
-    return failure(command, input + ": no species named or coded " + wanted, err);
+  if (chosen == nullptr) {
+    status = failure(command, input + ": no species named or coded " + wanted, err);
+    return false;
   }
-  show_record(*found, out);
-  if (!parsed.has("source")) return EXIT_OK;
+  found = *chosen;
+  return true;
+}
 
+// The species' entry in the database it was imported from, and whether that entry
+// converts to the record; where the entry's fields cannot be read, its place at least.
+int show_source_entry(const std::string& input, const std::string& source_path,
+                      const SpeciesRecord& found, std::ostream& out, std::ostream& err) {
+  const char* command = "show";
   SourceDatabase database;
-  if (!read_source_database(parsed.values["source"], database, message)) {
+  std::string message;
+  if (!read_source_database(source_path, database, message)) {
     return failure(command, message, err);
   }
-  const NasaEntry* entry = entry_with_code(database, found->table_code);
+  const NasaEntry* entry = entry_with_code(database, found.table_code);
   if (entry == nullptr) {
     return failure(command,
                    database.path + ": no single entry has the table code " +
-                       std::to_string(found->table_code),
+                       std::to_string(found.table_code),
                    err);
   }
   NasaEntryFields fields;
@@ -149,10 +167,24 @@ int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::
                    err);
   }
   show_entry(database, *entry, fields, out);
-  if (!record_matches_source(database, *found, message)) {
+  if (!record_matches_source(database, found, message)) {
     return failure(command, "not the database of " + input + ": " + message, err);
   }
   return EXIT_OK;
+}
+
+}  // namespace
+
+int run_show(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  ParsedArguments parsed;
+  int status = EXIT_OK;
+  if (!parse_show(arguments, parsed, out, err, status)) return status;
+  const std::string& input = parsed.positional[0];
+  SpeciesRecord found;
+  if (!wanted_species(input, parsed.positional[1], found, err, status)) return status;
+  show_record(found, out);
+  if (!parsed.has("source")) return EXIT_OK;
+  return show_source_entry(input, parsed.values["source"], found, out, err);
 }
 
 }  // namespace specx

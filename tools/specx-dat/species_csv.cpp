@@ -163,66 +163,95 @@ bool CsvRowReader::take(char c) {
   }
   switch (state_) {
     case State::RowStart:
-      if (c == '#') {
-        state_ = State::Comment;
-      } else if (c == '\n') {
-        ++line_;
-      } else if (c == '\r') {
-        cr_pending_ = true;
-      } else {
-        row_.line = line_;
-        state_ = State::FieldStart;
-        return take(c);
-      }
-      return true;
+      return take_at_row_start(c);
     case State::Comment:
-      if (c == '\n') {
-        ++line_;
-        state_ = State::RowStart;
-      }
+      take_in_comment(c);
       return true;
     case State::FieldStart:
-      if (c == '"') {
-        state_ = State::Quoted;
-        return true;
-      }
-      state_ = State::Unquoted;
-      return take(c);
+      return take_at_field_start(c);
     case State::Unquoted:
     case State::AfterQuoted:
-      if (c == ',') {
-        end_field();
-        state_ = State::FieldStart;
-      } else if (c == '\n') {
-        end_row();
-      } else if (c == '\r') {
-        cr_pending_ = true;
-      } else if (state_ == State::AfterQuoted) {
-        return fail(line_, "text after the closing quote of a field");
-      } else if (c == '"') {
-        return fail(line_, "a double quote inside a field that is not quoted");
-      } else {
-        field_ += c;
-      }
-      return true;
+      return take_after_field_text(c);
     case State::Quoted:
-      if (c == '"') {
-        state_ = State::QuoteInQuoted;
-        return true;
-      }
-      if (c == '\n') ++line_;
-      field_ += c;
+      take_in_quotes(c);
       return true;
     case State::QuoteInQuoted:
-      if (c == '"') {
-        field_ += '"';
-        state_ = State::Quoted;
-        return true;
-      }
-      state_ = State::AfterQuoted;
-      return take(c);
+      return take_after_quote_in_quotes(c);
   }
   return true;
+}
+
+// Comments and empty lines are dropped here; any other byte begins a row.
+bool CsvRowReader::take_at_row_start(char c) {
+  if (c == '#') {
+    state_ = State::Comment;
+  } else if (c == '\n') {
+    ++line_;
+  } else if (c == '\r') {
+    cr_pending_ = true;
+  } else {
+    row_.line = line_;
+    state_ = State::FieldStart;
+    return take(c);
+  }
+  return true;
+}
+
+void CsvRowReader::take_in_comment(char c) {
+  if (c == '\n') {
+    ++line_;
+    state_ = State::RowStart;
+  }
+}
+
+bool CsvRowReader::take_at_field_start(char c) {
+  if (c == '"') {
+    state_ = State::Quoted;
+    return true;
+  }
+  state_ = State::Unquoted;
+  return take(c);
+}
+
+// Inside a field that is not quoted, or after the closing quote of one that is: only a
+// comma or a line end may follow a closing quote.
+bool CsvRowReader::take_after_field_text(char c) {
+  if (c == ',') {
+    end_field();
+    state_ = State::FieldStart;
+  } else if (c == '\n') {
+    end_row();
+  } else if (c == '\r') {
+    cr_pending_ = true;
+  } else if (state_ == State::AfterQuoted) {
+    return fail(line_, "text after the closing quote of a field");
+  } else if (c == '"') {
+    return fail(line_, "a double quote inside a field that is not quoted");
+  } else {
+    field_ += c;
+  }
+  return true;
+}
+
+// A quoted field holds any byte, line ends too, which still count as lines.
+void CsvRowReader::take_in_quotes(char c) {
+  if (c == '"') {
+    state_ = State::QuoteInQuoted;
+    return;
+  }
+  if (c == '\n') ++line_;
+  field_ += c;
+}
+
+// A quote inside quotes: doubled, it stands for itself; otherwise it closed the field.
+bool CsvRowReader::take_after_quote_in_quotes(char c) {
+  if (c == '"') {
+    field_ += '"';
+    state_ = State::Quoted;
+    return true;
+  }
+  state_ = State::AfterQuoted;
+  return take(c);
 }
 
 bool CsvRowReader::feed(const char* bytes, size_t length) {

@@ -51,6 +51,13 @@ class CsvRowReader {
  private:
   enum class State { RowStart, Comment, FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
   bool take(char c);
+  // One byte in each state of the row; false where it is a fault of the text.
+  bool take_at_row_start(char c);
+  void take_in_comment(char c);
+  bool take_at_field_start(char c);
+  bool take_after_field_text(char c);
+  void take_in_quotes(char c);
+  bool take_after_quote_in_quotes(char c);
   void end_field();
   void end_row();
   bool fail(int64_t line, const char* what);
