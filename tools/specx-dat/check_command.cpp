@@ -3,6 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "specx-dat/atomic_weights.h"
 #include "specx-dat/command_options.h"
@@ -75,6 +80,158 @@ bool name_before(const NameWords& first, const NameWords& second) {
   return false;
 }
 
+// The fused check's shape and the bytes it may read from a species' first length byte:
+// the pairs of all FUSED_ELEMENTS places, whatever m is, and some to spare.
+constexpr uint32_t FUSED_ELEMENTS = 6;
+constexpr size_t FUSED_SPAN = 96;
+static_assert(SPECIES_HEADER_BYTES + 5 + COMPOSITION_PAIR_BYTES * FUSED_ELEMENTS <= FUSED_SPAN);
+
+constexpr uint32_t EXPONENT_BITS = 0x7F800000u;
+constexpr uint32_t POSITIVE_FINITE_BITS = 0x7F7FFFFFu;   // bits 1 to this: finite, above 0
+
+uint32_t uint32_of(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
+}
+
+#if defined(__SSE2__)
+// The fused check's tests, sixteen bytes at a time.
+__m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// A first record's name, its bytes 0-15 and 16-28 (bytes 29 to 31 of the second half
+// are not the name's and are masked off).
+struct NameBytes {
+  __m128i low;
+  __m128i high;
+};
+constexpr uint32_t NAME_BITS = (1u << NAME_LENGTH) - 1;
+
+uint32_t byte_bits(__m128i low, __m128i high) {
+  return (static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+          static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16) &
+         NAME_BITS;
+}
+
+// A fault of the name on its own (blank, or a byte below 32 or 127), or one of order: it
+// must sort after `previous` in byte order.
+uint32_t name_fault(const NameBytes& name, const NameBytes& previous) {
+  auto control = [](__m128i bytes) {
+    return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes),
+                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
+  };
+  auto at_least = [](__m128i bytes, __m128i other) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(bytes, other), bytes);
+  };
+  const uint32_t controls = byte_bits(control(name.low), control(name.high));
+  const uint32_t blanks = byte_bits(_mm_cmpeq_epi8(name.low, _mm_set1_epi8(' ')),
+                                    _mm_cmpeq_epi8(name.high, _mm_set1_epi8(' ')));
+  const uint32_t same = byte_bits(_mm_cmpeq_epi8(name.low, previous.low),
+                                  _mm_cmpeq_epi8(name.high, previous.high));
+  const uint32_t not_below = byte_bits(at_least(name.low, previous.low),
+                                       at_least(name.high, previous.high));
+  // The first byte that differs decides the order.
+  const uint32_t differ = ~same & NAME_BITS;
+  const uint32_t after = not_below & differ & (0u - differ);
+  return static_cast<uint32_t>(controls != 0) | static_cast<uint32_t>(blanks == NAME_BITS) |
+         static_cast<uint32_t>(after == 0);
+}
+
+// A second record's pairs 1 to 6 gathered into 16-bit lanes, one register for the
+// symbols, one for the moles' low halves and one for their high halves: pairs 1 to 3
+// in lanes 0, 3, 6 and pairs 4 to 6 in lanes 1, 4, 7.
+constexpr int SECOND_HALF_PAIRS_BYTES = 3 * COMPOSITION_PAIR_BYTES;
+
+__m128i pair_lanes(const uint8_t* pairs, int offset) {
+  const __m128i first_three = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+  const __m128i low = _mm_and_si128(load16(pairs + offset), first_three);
+  const __m128i high =
+      _mm_slli_si128(_mm_and_si128(load16(pairs + SECOND_HALF_PAIRS_BYTES + offset), first_three), 2);
+  return _mm_or_si128(low, high);
+}
+
+// Lane masks of places 1..m, m from 0 to FUSED_ELEMENTS, and in the lanes outside them
+// values no symbol has (below 32), each lane its own, so that no two compare equal.
+struct PlaceLanes {
+  __m128i places[FUSED_ELEMENTS + 1];
+  __m128i others[FUSED_ELEMENTS + 1];
+  PlaceLanes() {
+    constexpr int PLACE_OF_LANE[8] = {1, 4, 0, 2, 5, 0, 3, 6};   // 0: no place
+    for (uint32_t m = 0; m <= FUSED_ELEMENTS; ++m) {
+      alignas(16) uint16_t place[8];
+      alignas(16) uint16_t other[8];
+      for (int lane = 0; lane < 8; ++lane) {
+        const bool in = PLACE_OF_LANE[lane] >= 1 && PLACE_OF_LANE[lane] <= static_cast<int>(m);
+        place[lane] = in ? 0xFFFF : 0;
+        other[lane] = in ? 0 : static_cast<uint16_t>(lane + 1);
+      }
+      places[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(place));
+      others[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(other));
+    }
+  }
+};
+
+const PlaceLanes& place_lanes() {
+  static const PlaceLanes lanes;
+  return lanes;
+}
+
+// A fault of places 1..m: a symbol not upper case and blank-padded, moles not finite
+// or 0, a symbol given twice.
+uint32_t pairs_fault(const uint8_t* pairs, uint32_t m, const PlaceLanes& lanes) {
+  const __m128i symbols = pair_lanes(pairs, 0);
+  const __m128i moles_low = pair_lanes(pairs, SYMBOL_LENGTH);
+  const __m128i moles_high = pair_lanes(pairs, SYMBOL_LENGTH + 2);
+  const __m128i from_a = _mm_sub_epi8(symbols, _mm_set1_epi8('A'));
+  const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(25)), from_a);
+  const __m128i blank_second = _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(' ')),
+                                             _mm_set1_epi16(static_cast<short>(0xFF00)));
+  const __m128i symbol_ok = _mm_or_si128(letter, blank_second);
+  const __m128i exponent = _mm_set1_epi16(0x7F80);
+  const __m128i not_finite = _mm_cmpeq_epi16(_mm_and_si128(moles_high, exponent), exponent);
+  const __m128i zero = _mm_and_si128(
+      _mm_cmpeq_epi16(moles_low, _mm_setzero_si128()),
+      _mm_cmpeq_epi16(_mm_and_si128(moles_high, _mm_set1_epi16(0x7FFF)), _mm_setzero_si128()));
+  const __m128i places = lanes.places[m];
+  __m128i bad = _mm_andnot_si128(symbol_ok, places);
+  bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(not_finite, zero), places));
+  // Every lane against every other: rotations by one to four lanes.
+  const __m128i own = _mm_or_si128(_mm_and_si128(symbols, places), lanes.others[m]);
+  const __m128i by_two = _mm_shuffle_epi32(own, 0x39);
+  const __m128i by_four = _mm_shuffle_epi32(own, 0x4E);
+  const __m128i by_one = _mm_or_si128(_mm_srli_si128(own, 2), _mm_slli_si128(own, 14));
+  const __m128i by_three = _mm_or_si128(_mm_srli_si128(by_two, 2), _mm_slli_si128(by_two, 14));
+  const __m128i twice =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(own, by_one), _mm_cmpeq_epi16(own, by_two)),
+                   _mm_or_si128(_mm_cmpeq_epi16(own, by_three), _mm_cmpeq_epi16(own, by_four)));
+  bad = _mm_or_si128(bad, twice);
+  return static_cast<uint32_t>(_mm_movemask_epi8(bad) != 0);
+}
+#endif
+
+// The standard atomic weights by a symbol's two bytes' low five bits (a letter's are
+// 1 to 26, a blank's 0), so that any two bytes index the table: where they are not an
+// upper-case, blank-padded symbol, the rules fail the species whatever weight it gives.
+struct FusedWeights {
+  double weight[32 * 32];
+  FusedWeights() {
+    for (int first = 0; first < 32; ++first) {
+      for (int second = 0; second < 32; ++second) {
+        const bool symbol = first >= 1 && first <= 26 && second <= 26;
+        const double known = symbol ? SYMBOL_WEIGHTS[first - 1][second] : 0.0;
+        weight[first << 5 | second] = known < 0.0 ? std::numeric_limits<double>::quiet_NaN() : known;
+      }
+    }
+  }
+};
+
+// Made on first use: the standard weights are themselves made at start-up.
+const FusedWeights& fused_weights() {
+  static const FusedWeights table;
+  return table;
+}
+
 std::string weight_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -128,6 +285,89 @@ struct Checker {
     }
     previous = name;
     return true;
+  }
+
+  // The sound species from where the scan stands on, checked in one loop over the
+  // buffer's bytes with the scan's state in registers: those of the fused shape (both
+  // records single blocks of their exact lengths, 1 to FUSED_ELEMENTS elements, at
+  // least FUSED_SPAN bytes before the buffer's end) that break no rule, stand after the
+  // previous name, weigh what their composition gives and have a new table code (or,
+  // once problems are no longer listed, a used one as their only problem, counted). It
+  // stops, the scan before it, at the first species that is not of that shape or may
+  // have a problem (a symbol's letter bit met twice is enough): the steps above then
+  // take that one. The rules are species_bytes_sound's, tested without a branch over
+  // all FUSED_ELEMENTS places at once, those past m masked off.
+  void pass_sound_species(DataFileScan& scan) {
+#if defined(__SSE2__)
+    if (!scan.started || scan.position == 0 || scan.length - scan.next < FUSED_SPAN) return;
+    const uint8_t* const start = scan.buffer;
+    const uint8_t* at = start + scan.next;
+    const uint8_t* const limit = start + scan.length - FUSED_SPAN;
+    const bool count_repeated_codes = listed > LISTED_AT_MOST;
+    uint8_t previous_bytes[sizeof previous.word];
+    std::memcpy(previous_bytes, previous.word, sizeof previous_bytes);
+    NameBytes before{load16(previous_bytes), load16(previous_bytes + 16)};
+    uint64_t position = scan.position;
+    uint64_t repeated_codes = 0;
+    const uint8_t* last_name = nullptr;
+    const double* const weights = fused_weights().weight;
+    const PlaceLanes& lanes = place_lanes();
+    while (at <= limit) {
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + 4096));
+      const uint32_t middle = uint32_of(at + SPECIES_HEADER_BYTES + 1);
+      const uint32_t m = middle >> 16;
+      const uint32_t second_length = 2 + COMPOSITION_PAIR_BYTES * m;
+      if (at[0] != SPECIES_HEADER_BYTES || m - 1 >= FUSED_ELEMENTS ||
+          middle != (SPECIES_HEADER_BYTES | second_length << 8 | m << 16) ||
+          at[SPECIES_HEADER_BYTES + 3 + second_length] != second_length) {
+        break;
+      }
+      const uint8_t* header = at + 1;
+      const uint8_t* pairs = at + SPECIES_HEADER_BYTES + 5;
+      const NameBytes name{load16(header), load16(header + 16)};
+      uint32_t fault = name_fault(name, before);
+      const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
+      const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
+      const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
+      fault |= static_cast<uint32_t>(table_code == 0);
+      fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
+      fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
+      fault |= pairs_fault(pairs, m, lanes);
+      // Summed in the order composition_weight sums, so that it gives the same value;
+      // NaN for an element without a standard weight, which no comparison passes.
+      double computed = 0.0;
+      for (uint32_t k = 0; k < m; ++k) {
+        const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
+        const double weight = weights[(pair[0] & 31u) << 5 | (pair[1] & 31u)];
+        computed += weight * static_cast<double>(std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH)));
+      }
+      const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
+      fault |= static_cast<uint32_t>(computed > 0.0) &
+               static_cast<uint32_t>(std::fabs(weight - computed) > WEIGHT_TOLERANCE * computed);
+      if (fault != 0) break;
+      if (codes.add(table_code)) {
+        code_first_position[static_cast<uint16_t>(table_code)] = position + 1;
+      } else if (count_repeated_codes) {
+        ++repeated_codes;
+      } else {
+        break;   // to be listed: the record's check finds the code used before
+      }
+      ++position;
+      before = name;
+      last_name = header;
+      at += SPECIES_HEADER_BYTES + 4 + second_length;
+    }
+    problems += repeated_codes;
+    listed += repeated_codes;
+    scan.position = position;
+    scan.next = static_cast<size_t>(at - start);
+    if (last_name != nullptr) {
+      scan.offset = scan.buffer_offset + static_cast<uint64_t>(last_name - 1 - start);
+      previous = words_of_record_name(last_name);
+    }
+#else
+    (void)scan;
+#endif
   }
 
   static float molecular_weight_of(const SpeciesBytes& bytes) {
@@ -236,6 +476,7 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   DataFileScan scan;
   start_scan(scan, input.descriptor);
   for (;;) {
+    checker.pass_sound_species(scan);
     SpeciesBytes bytes;
     if (next_species_in_place(scan, bytes)) {
       if (checker.usual_species_passes(scan, bytes)) continue;
