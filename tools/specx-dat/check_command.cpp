@@ -114,8 +114,9 @@ uint32_t byte_bits(__m128i low, __m128i high) {
          NAME_BITS;
 }
 
-// A fault of the name on its own (blank, or a byte below 32 or 127), or one of order: it
-// must sort after `previous` in byte order.
+// A fault of the name on its own (a byte below 32, or 127) or of order: it must sort
+// after `previous` in byte order. A blank name is not looked for: `previous` is never
+// below the blank name, and nothing after it is blank.
 uint32_t name_fault(const NameBytes& name, const NameBytes& previous) {
   auto control = [](__m128i bytes) {
     return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes),
@@ -124,9 +125,10 @@ uint32_t name_fault(const NameBytes& name, const NameBytes& previous) {
   auto at_least = [](__m128i bytes, __m128i other) {
     return _mm_cmpeq_epi8(_mm_max_epu8(bytes, other), bytes);
   };
-  const uint32_t controls = byte_bits(control(name.low), control(name.high));
-  const uint32_t blanks = byte_bits(_mm_cmpeq_epi8(name.low, _mm_set1_epi8(' ')),
-                                    _mm_cmpeq_epi8(name.high, _mm_set1_epi8(' ')));
+  const __m128i high_name_bytes =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
+  const __m128i controls =
+      _mm_or_si128(control(name.low), _mm_and_si128(control(name.high), high_name_bytes));
   const uint32_t same = byte_bits(_mm_cmpeq_epi8(name.low, previous.low),
                                   _mm_cmpeq_epi8(name.high, previous.high));
   const uint32_t not_below = byte_bits(at_least(name.low, previous.low),
@@ -134,7 +136,7 @@ uint32_t name_fault(const NameBytes& name, const NameBytes& previous) {
   // The first byte that differs decides the order.
   const uint32_t differ = ~same & NAME_BITS;
   const uint32_t after = not_below & differ & (0u - differ);
-  return static_cast<uint32_t>(controls != 0) | static_cast<uint32_t>(blanks == NAME_BITS) |
+  return static_cast<uint32_t>(_mm_movemask_epi8(controls) != 0) |
          static_cast<uint32_t>(after == 0);
 }
 
@@ -177,10 +179,9 @@ const PlaceLanes& place_lanes() {
   return lanes;
 }
 
-// A fault of places 1..m: a symbol not upper case and blank-padded, moles not finite
+// A fault of places 1..m (symbols: pair_lanes of the symbols): a symbol not upper case and blank-padded, moles not finite
 // or 0, a symbol given twice.
-uint32_t pairs_fault(const uint8_t* pairs, uint32_t m, const PlaceLanes& lanes) {
-  const __m128i symbols = pair_lanes(pairs, 0);
+uint32_t pairs_fault(const uint8_t* pairs, __m128i symbols, uint32_t m, const PlaceLanes& lanes) {
   const __m128i moles_low = pair_lanes(pairs, SYMBOL_LENGTH);
   const __m128i moles_high = pair_lanes(pairs, SYMBOL_LENGTH + 2);
   const __m128i from_a = _mm_sub_epi8(symbols, _mm_set1_epi8('A'));
@@ -210,17 +211,25 @@ uint32_t pairs_fault(const uint8_t* pairs, uint32_t m, const PlaceLanes& lanes) 
 }
 #endif
 
-// The standard atomic weights by a symbol's two bytes' low five bits (a letter's are
-// 1 to 26, a blank's 0), so that any two bytes index the table: where they are not an
-// upper-case, blank-padded symbol, the rules fail the species whatever weight it gives.
+// The standard atomic weights by a symbol's two bytes as a little-endian number, each
+// byte's low five bits (a letter's are 1 to 26, a blank's 0), so that any two bytes
+// index the table: where they are not an upper-case, blank-padded symbol, the rules
+// fail the species whatever weight it gives. NaN for a symbol without one.
+constexpr uint32_t FUSED_WEIGHT_INDEX = 0x1F1F;
+
+uint32_t symbol_bits_of(const uint8_t* symbol) {
+  return static_cast<uint32_t>(symbol[0]) | static_cast<uint32_t>(symbol[1]) << 8;
+}
+
 struct FusedWeights {
-  double weight[32 * 32];
+  double weight[FUSED_WEIGHT_INDEX + 1];
   FusedWeights() {
-    for (int first = 0; first < 32; ++first) {
-      for (int second = 0; second < 32; ++second) {
+    for (uint32_t first = 0; first < 32; ++first) {
+      for (uint32_t second = 0; second < 32; ++second) {
         const bool symbol = first >= 1 && first <= 26 && second <= 26;
         const double known = symbol ? SYMBOL_WEIGHTS[first - 1][second] : 0.0;
-        weight[first << 5 | second] = known < 0.0 ? std::numeric_limits<double>::quiet_NaN() : known;
+        weight[first | second << 8] =
+            known < 0.0 ? std::numeric_limits<double>::quiet_NaN() : known;
       }
     }
   }
@@ -306,7 +315,13 @@ struct Checker {
     const bool count_repeated_codes = listed > LISTED_AT_MOST;
     uint8_t previous_bytes[sizeof previous.word];
     std::memcpy(previous_bytes, previous.word, sizeof previous_bytes);
-    NameBytes before{load16(previous_bytes), load16(previous_bytes + 16)};
+    // Not below the blank name (a name below it holds a byte below 32): a name after it
+    // is then not blank. One below it only makes the name after it go the record's way.
+    uint8_t blank[sizeof previous_bytes];
+    std::memset(blank, ' ', sizeof blank);
+    const uint8_t* const lowest =
+        std::memcmp(previous_bytes, blank, NAME_LENGTH) < 0 ? blank : previous_bytes;
+    NameBytes before{load16(lowest), load16(lowest + 16)};
     uint64_t position = scan.position;
     uint64_t repeated_codes = 0;
     const uint8_t* last_name = nullptr;
@@ -332,14 +347,15 @@ struct Checker {
       fault |= static_cast<uint32_t>(table_code == 0);
       fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
       fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
-      fault |= pairs_fault(pairs, m, lanes);
+      const __m128i symbols = pair_lanes(pairs, 0);
+      fault |= pairs_fault(pairs, symbols, m, lanes);
       // Summed in the order composition_weight sums, so that it gives the same value;
       // NaN for an element without a standard weight, which no comparison passes.
       double computed = 0.0;
       for (uint32_t k = 0; k < m; ++k) {
         const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
-        const double weight = weights[(pair[0] & 31u) << 5 | (pair[1] & 31u)];
-        computed += weight * static_cast<double>(std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH)));
+        const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
+        computed += weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
       }
       const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
       fault |= static_cast<uint32_t>(computed > 0.0) &
