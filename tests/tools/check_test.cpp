@@ -1,6 +1,7 @@
 // check: every problem of a data file with its position and name, and the exit status.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "specx-dat/atomic_weights.h"
 #include "specx-dat/message_text.h"
@@ -432,8 +434,26 @@ TEST(Check, FindsEachProblemWhereverItsSpeciesLies) {
   write_file("ONE.DAT", whole);
   const int file = ::open("ONE.DAT", O_WRONLY);
   ASSERT_GE(file, 0);
+  // The same through a pipe, read in whatever pieces it gives, for one position a case.
+  ASSERT_EQ(::mkfifo("ONE.FIFO", 0600), 0);
+  auto through_pipe = [](const std::string& bytes) {
+    std::thread writer([&bytes] {
+      const int pipe = ::open("ONE.FIFO", O_WRONLY);
+      for (size_t done = 0; pipe >= 0 && done < bytes.size();) {
+        const ssize_t wrote = ::write(pipe, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+      }
+      if (pipe >= 0) ::close(pipe);
+    });
+    ToolRun run = run_tool({"check", "ONE.FIFO"});
+    writer.join();
+    return run;
+  };
   int runs = 0;
+  int piped = 0;
   for (const Case& one : cases) {
+    const int pipe_position = 30000 + static_cast<int>(&one - cases) % 6;
     for (const int position : positions) {
       const SpeciesRecord& sound = species[static_cast<size_t>(position) - 1];
       for (const int place : {0, sound.element_count - 1}) {
@@ -470,11 +490,22 @@ TEST(Check, FindsEachProblemWhereverItsSpeciesLies) {
         EXPECT_EQ(run.status, one.warning ? 0 : 1) << one.what << " at " << position;
         EXPECT_EQ(lines, expected) << one.what << ", species " << position << ", place "
                                    << place + 1;
+        if (position != pipe_position) continue;
+        std::string bytes = whole;
+        bytes.replace(at, entry.size(), entry);
+        run = through_pipe(bytes);
+        ++piped;
+        lines = lines_of(run.out);
+        if (one.warning && lines.size() == 2) lines[0] = lines[0].substr(0, expected[0].size());
+        if (!one.warning) expected.back() = "ONE.FIFO: 1 problem in 65000 species read";
+        EXPECT_EQ(lines, expected) << one.what << ", species " << position << ", place "
+                                   << place + 1 << ", through a pipe";
       }
     }
   }
   ::close(file);
   EXPECT_GT(runs, 500);
+  EXPECT_GT(piped, 40);
 }
 
 TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
