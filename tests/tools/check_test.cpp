@@ -508,6 +508,39 @@ TEST(Check, FindsEachProblemWhereverItsSpeciesLies) {
   EXPECT_GT(piped, 40);
 }
 
+// Names that differ only in their last bytes, and a blank name after one that sorts
+// below it, each among species that are checked where they lie.
+TEST(Check, NamesThatDifferLateAndABlankNameAfterALowerOne) {
+  ScratchDirectory scratch;
+  const std::string late(20, 'A');
+  const std::string last(28, 'B');
+  const std::string names[] = {
+      "A",         late + "B", late + "AZ", late + "C", last + "Z", last + "Y",
+      "\x01X",     "",         "C",         "D1",       "D2",       "D3",
+  };
+  std::vector<SpeciesRecord> species;
+  int16_t code = 1;
+  for (const std::string& name : names) {
+    species.push_back(make_species(name, code++, 1.008f, 0.0f, {{"H", 1}}));
+  }
+  write_file("NAMES.DAT", data_file_bytes(species));
+  ToolRun run = run_tool({"check", "NAMES.DAT"});
+  EXPECT_EQ(run.status, 1);
+  // Each species takes 51 bytes.
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "species 3 \"" + late + "AZ\" at byte 103: out of name order: sorts before "
+                "species 2 \"" + late + "B\"",
+                "species 6 \"" + last + "Y\" at byte 256: out of name order: sorts before "
+                "species 5 \"" + last + "Z\"",
+                "species 7 \"\\x01X\" at byte 307: out of name order: sorts before species 6 \"" +
+                    last + "Y\"",
+                "species 7 \"\\x01X\" at byte 307: name holds the control byte 0x01",
+                "species 8 \"\" at byte 358: blank name",
+                "NAMES.DAT: 5 problems in 12 species read",
+            }));
+}
+
 TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {
   ScratchDirectory scratch;
   SpeciesRecord big = make_species("BIG", 2, 1.0f, 0.0f,

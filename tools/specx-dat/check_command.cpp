@@ -100,44 +100,33 @@ uint32_t uint32_of(const uint8_t* at) {
 // The fused check's tests, sixteen bytes at a time.
 __m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
-// A first record's name, its bytes 0-15 and 16-28 (bytes 29 to 31 of the second half
-// are not the name's and are masked off).
-struct NameBytes {
-  __m128i low;
-  __m128i high;
-};
+// A fault of a first record's name on its own (a byte below 32, or 127) or of order:
+// it must sort after the name at `previous` (29 bytes and 3 more readable) in byte
+// order. A blank name is not looked for: `previous` is never below the blank name, and
+// nothing after it is blank. Bytes 29 to 31 of the second sixteen are not the name's.
 constexpr uint32_t NAME_BITS = (1u << NAME_LENGTH) - 1;
 
-uint32_t byte_bits(__m128i low, __m128i high) {
-  return (static_cast<uint32_t>(_mm_movemask_epi8(low)) |
-          static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16) &
-         NAME_BITS;
-}
-
-// A fault of the name on its own (a byte below 32, or 127) or of order: it must sort
-// after `previous` in byte order. A blank name is not looked for: `previous` is never
-// below the blank name, and nothing after it is blank.
-uint32_t name_fault(const NameBytes& name, const NameBytes& previous) {
+uint32_t name_fault(const uint8_t* name, const uint8_t* previous) {
+  const __m128i low = load16(name);
+  const __m128i high = load16(name + 16);
   auto control = [](__m128i bytes) {
     return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes),
                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
   };
-  auto at_least = [](__m128i bytes, __m128i other) {
-    return _mm_cmpeq_epi8(_mm_max_epu8(bytes, other), bytes);
-  };
   const __m128i high_name_bytes =
       _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
   const __m128i controls =
-      _mm_or_si128(control(name.low), _mm_and_si128(control(name.high), high_name_bytes));
-  const uint32_t same = byte_bits(_mm_cmpeq_epi8(name.low, previous.low),
-                                  _mm_cmpeq_epi8(name.high, previous.high));
-  const uint32_t not_below = byte_bits(at_least(name.low, previous.low),
-                                       at_least(name.high, previous.high));
-  // The first byte that differs decides the order.
+      _mm_or_si128(control(low), _mm_and_si128(control(high), high_name_bytes));
+  const uint32_t same =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, load16(previous)))) |
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, load16(previous + 16))))
+          << 16;
+  // The first byte that differs decides the order (none: the same name, a fault).
   const uint32_t differ = ~same & NAME_BITS;
-  const uint32_t after = not_below & differ & (0u - differ);
-  return static_cast<uint32_t>(_mm_movemask_epi8(controls) != 0) |
-         static_cast<uint32_t>(after == 0);
+  const int first = __builtin_ctz(differ | 1u << 31);
+  const uint32_t after = static_cast<uint32_t>(differ != 0) &
+                         static_cast<uint32_t>(name[first] > previous[first]);
+  return static_cast<uint32_t>(_mm_movemask_epi8(controls) != 0) | (after ^ 1u);
 }
 
 // A second record's pairs 1 to 6 gathered into 16-bit lanes, one register for the
@@ -321,10 +310,9 @@ struct Checker {
     std::memset(blank, ' ', sizeof blank);
     const uint8_t* const lowest =
         std::memcmp(previous_bytes, blank, NAME_LENGTH) < 0 ? blank : previous_bytes;
-    NameBytes before{load16(lowest), load16(lowest + 16)};
+    const uint8_t* before = lowest;
     uint64_t position = scan.position;
     uint64_t repeated_codes = 0;
-    const uint8_t* last_name = nullptr;
     const double* const weights = fused_weights().weight;
     const PlaceLanes& lanes = place_lanes();
     while (at <= limit) {
@@ -339,8 +327,7 @@ struct Checker {
       }
       const uint8_t* header = at + 1;
       const uint8_t* pairs = at + SPECIES_HEADER_BYTES + 5;
-      const NameBytes name{load16(header), load16(header + 16)};
-      uint32_t fault = name_fault(name, before);
+      uint32_t fault = name_fault(header, before);
       const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
       const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
       const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
@@ -351,12 +338,15 @@ struct Checker {
       fault |= pairs_fault(pairs, symbols, m, lanes);
       // Summed in the order composition_weight sums, so that it gives the same value;
       // NaN for an element without a standard weight, which no comparison passes.
-      double computed = 0.0;
-      for (uint32_t k = 0; k < m; ++k) {
+      // (The first term stands for 0 plus it: they differ at most in a zero's sign, which
+      // no comparison below tells apart.)
+      auto term = [&](uint32_t k) {
         const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
         const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
-        computed += weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
-      }
+        return weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
+      };
+      double computed = term(0);
+      for (uint32_t k = 1; k < m; ++k) computed += term(k);
       const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
       fault |= static_cast<uint32_t>(computed > 0.0) &
                static_cast<uint32_t>(std::fabs(weight - computed) > WEIGHT_TOLERANCE * computed);
@@ -369,17 +359,16 @@ struct Checker {
         break;   // to be listed: the record's check finds the code used before
       }
       ++position;
-      before = name;
-      last_name = header;
+      before = header;
       at += SPECIES_HEADER_BYTES + 4 + second_length;
     }
     problems += repeated_codes;
     listed += repeated_codes;
     scan.position = position;
     scan.next = static_cast<size_t>(at - start);
-    if (last_name != nullptr) {
-      scan.offset = scan.buffer_offset + static_cast<uint64_t>(last_name - 1 - start);
-      previous = words_of_record_name(last_name);
+    if (before != lowest) {
+      scan.offset = scan.buffer_offset + static_cast<uint64_t>(before - 1 - start);
+      previous = words_of_record_name(before);
     }
 #else
     (void)scan;
