@@ -80,6 +80,7 @@ bool name_before(const NameWords& first, const NameWords& second) {
   return false;
 }
 
+#if defined(__SSE2__)
 // The fused check's shape and the bytes it may read from a species' first length byte:
 // the pairs of all FUSED_ELEMENTS places, whatever m is, and some to spare.
 constexpr uint32_t FUSED_ELEMENTS = 6;
@@ -96,7 +97,6 @@ uint32_t uint32_of(const uint8_t* at) {
   return value;
 }
 
-#if defined(__SSE2__)
 // The fused check's tests, sixteen bytes at a time.
 __m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
 
@@ -129,16 +129,17 @@ uint32_t name_fault(const uint8_t* name, const uint8_t* previous) {
   return static_cast<uint32_t>(_mm_movemask_epi8(controls) != 0) | (after ^ 1u);
 }
 
-// A second record's pairs 1 to 6 gathered into 16-bit lanes, one register for the
-// symbols, one for the moles' low halves and one for their high halves: pairs 1 to 3
-// in lanes 0, 3, 6 and pairs 4 to 6 in lanes 1, 4, 7.
+// One 16-bit field of a second record's pairs 1 to 6 (`offset` 0: the symbol, 2 and 4:
+// the moles' low and high halves) gathered into one register: pairs 1 to 3 in lanes 0,
+// 3, 6 and pairs 4 to 6 in lanes 1, 4, 7.
 constexpr int SECOND_HALF_PAIRS_BYTES = 3 * COMPOSITION_PAIR_BYTES;
 
 __m128i pair_lanes(const uint8_t* pairs, int offset) {
   const __m128i first_three = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
   const __m128i low = _mm_and_si128(load16(pairs + offset), first_three);
   const __m128i high =
-      _mm_slli_si128(_mm_and_si128(load16(pairs + SECOND_HALF_PAIRS_BYTES + offset), first_three), 2);
+      _mm_slli_si128(_mm_and_si128(load16(pairs + SECOND_HALF_PAIRS_BYTES + offset), first_three),
+                     2);
   return _mm_or_si128(low, high);
 }
 
@@ -168,8 +169,8 @@ const PlaceLanes& place_lanes() {
   return lanes;
 }
 
-// A fault of places 1..m (symbols: pair_lanes of the symbols): a symbol not upper case and blank-padded, moles not finite
-// or 0, a symbol given twice.
+// A fault of places 1..m (`symbols`: their pair_lanes): a symbol not upper case and
+// blank-padded, moles not finite or 0, a symbol given twice.
 uint32_t pairs_fault(const uint8_t* pairs, __m128i symbols, uint32_t m, const PlaceLanes& lanes) {
   const __m128i moles_low = pair_lanes(pairs, SYMBOL_LENGTH);
   const __m128i moles_high = pair_lanes(pairs, SYMBOL_LENGTH + 2);
@@ -198,7 +199,6 @@ uint32_t pairs_fault(const uint8_t* pairs, __m128i symbols, uint32_t m, const Pl
   bad = _mm_or_si128(bad, twice);
   return static_cast<uint32_t>(_mm_movemask_epi8(bad) != 0);
 }
-#endif
 
 // The standard atomic weights by a symbol's two bytes as a little-endian number, each
 // byte's low five bits (a letter's are 1 to 26, a blank's 0), so that any two bytes
@@ -229,6 +229,7 @@ const FusedWeights& fused_weights() {
   static const FusedWeights table;
   return table;
 }
+#endif
 
 std::string weight_text(double value) {
   char text[32];
@@ -292,9 +293,9 @@ struct Checker {
   // previous name, weigh what their composition gives and have a new table code (or,
   // once problems are no longer listed, a used one as their only problem, counted). It
   // stops, the scan before it, at the first species that is not of that shape or may
-  // have a problem (a symbol's letter bit met twice is enough): the steps above then
-  // take that one. The rules are species_bytes_sound's, tested without a branch over
-  // all FUSED_ELEMENTS places at once, those past m masked off.
+  // have a problem: the steps above then take that one, and find what it is. The rules
+  // are species_bytes_sound's, tested without a branch over all FUSED_ELEMENTS places
+  // at once, those past m masked off.
   void pass_sound_species(DataFileScan& scan) {
 #if defined(__SSE2__)
     if (!scan.started || scan.position == 0 || scan.length - scan.next < FUSED_SPAN) return;
