@@ -4,6 +4,7 @@
 # nothing) and `cat FILE`, interleaved round by round from a warm page cache; medians.
 #   bash bench/check.sh BUILD_DIR [SIZE_GIB] [ROUNDS]    (defaults 1 GiB, 9 rounds)
 # CHECK_PIN="taskset -c 3" runs every timed command pinned to one CPU.
+# CHECK_ELEMENTS=XE,KR,AR,NE,HE,RN,F,CL,BR,I searches for those instead (none is in the file).
 # CHECK_BEFORE=OTHER/specx-dat times that build's check too, in the same rounds.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ size=${2:-1}
 rounds=${3:-9}
 pin=${CHECK_PIN:-}
 before=${CHECK_BEFORE:-}
+elements=${CHECK_ELEMENTS:-XE}
 dat=$build/specx-dat
 for program in "$dat" "$build/bench/tool_file_run"; do
   if [[ ! -x $program ]]; then
@@ -36,7 +38,7 @@ fi
 command_of() {
   case $1 in
     cat) echo "cat big.dat" ;;
-    search) echo "$dat query big.dat --elements XE --mode A" ;;
+    search) echo "$dat query big.dat --elements $elements --mode A" ;;
     check) echo "$dat check big.dat" ;;
     before) echo "$before check big.dat" ;;
   esac

@@ -1,10 +1,18 @@
 // check: every problem of a data file with its position and name, and the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <thread>
 
+#include "specx-dat/atomic_weights.h"
+#include "specx-dat/message_text.h"
 #include "specx-dat/species_csv.h"
 #include "tool_fixtures.h"
 
@@ -264,6 +272,273 @@ TEST(Check, AndDumpReadAFileOfManyWindowsWhole) {
                 "CUT.DAT: the file ends inside species " + std::to_string(before + 1) +
                     "'s first record, at byte " + std::to_string(start + 10),
                 "CUT.DAT: 1 problem in " + std::to_string(before) + " species read"}));
+}
+
+// The check takes the species of the usual shape where they lie, many in one loop, and
+// reads a species into a record only where something may be wrong. Each problem is
+// found wherever its species lies: near the file's start, well inside the first 4 MiB
+// window, just before the window's edge, across it, just after it and at the file's
+// end, for every element count from 1 to 6 and in the first and the last place.
+TEST(Check, FindsEachProblemWhereverItsSpeciesLies) {
+  ScratchDirectory scratch;
+  static const char* const SYMBOLS[] = {"H", "C", "N", "O", "AL", "SI"};
+  constexpr int COUNT = 65000;   // 1 to 6 elements each: 4.3 MB, 65,000 table codes
+  std::vector<SpeciesRecord> species;
+  std::vector<size_t> offset(COUNT + 2, 1);   // of species 1..COUNT, from 1
+  for (int k = 1; k <= COUNT; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "S%06d(G)", k);
+    const int m = 1 + k % 6;
+    std::vector<std::pair<std::string, float>> elements;
+    double weight = 0.0;
+    for (int j = 0; j < m; ++j) {
+      const float moles = static_cast<float>(1 + (k + j) % 4);
+      elements.push_back({SYMBOLS[j], moles});
+      char symbol[2] = {SYMBOLS[j][0], SYMBOLS[j][1] == '\0' ? ' ' : SYMBOLS[j][1]};
+      weight += standard_atomic_weight(symbol) * moles;
+    }
+    const int16_t code = static_cast<int16_t>(k <= 32767 ? k : 32767 - k);
+    species.push_back(make_species(name, code, static_cast<float>(weight),
+                                   -1.0f * static_cast<float>(k % 11), elements));
+    offset[static_cast<size_t>(k) + 1] = offset[static_cast<size_t>(k)] + 45 + 6 * m;
+  }
+  const std::string whole = data_file_bytes(species);
+  ASSERT_EQ(whole.size(), offset[COUNT + 1] + 1);
+  write_file("MANY.DAT", whole);
+  ASSERT_EQ(run_tool({"check", "MANY.DAT"}).out, "ok: 65000 species\n");
+
+  constexpr size_t WINDOW = 4u << 20;
+  int across = 1;   // the species across the first window's edge
+  while (offset[static_cast<size_t>(across) + 1] <= WINDOW) ++across;
+  ASSERT_LT(across, COUNT - 10);
+  std::vector<int> positions = {2, 3, COUNT - 1, COUNT};
+  for (int k = 30000; k < 30006; ++k) positions.push_back(k);
+  for (int k = across - 4; k <= across + 3; ++k) positions.push_back(k);
+
+  static const float inf = std::numeric_limits<float>::infinity();
+  static const float nan = std::numeric_limits<float>::quiet_NaN();
+  // A change to one species that keeps its size; false where it does not apply (a
+  // second place where there is one). `problem` is the line's text after the offset,
+  // where the change is not one of the data file rules (those are species_faults').
+  struct Case {
+    const char* what;
+    std::function<bool(SpeciesRecord&, int place)> change;   // place: 0 or m - 1
+    std::function<std::string(int position)> problem = {};
+    bool warning = false;
+  };
+  // The weight made to agree with a changed composition where it has one, so that no
+  // other problem than the one made shows the species as faulty.
+  static const auto reweigh = [](SpeciesRecord& s) {
+    const double weight = composition_weight(s.symbols, s.moles, s.element_count);
+    if (std::isfinite(weight) && weight > 0.0) s.molecular_weight = static_cast<float>(weight);
+  };
+  auto symbol = [](const char* text) {
+    return [text](SpeciesRecord& s, int place) {
+      std::memcpy(s.symbols[place], text, 2);
+      reweigh(s);
+      return true;
+    };
+  };
+  auto moles = [](float value) {
+    return [value](SpeciesRecord& s, int place) {
+      s.moles[place] = value;
+      reweigh(s);
+      return true;
+    };
+  };
+  auto header = [](void (*change)(SpeciesRecord&)) {
+    return [change](SpeciesRecord& s, int place) {
+      change(s);
+      return place == 0;
+    };
+  };
+  // The species' number in its name moved by `by`, in the form given.
+  static const auto rename = [](SpeciesRecord& s, const char* form, int by) {
+    char text[NAME_LENGTH + 1];
+    const int length = std::snprintf(text, sizeof text, form, std::atoi(s.name + 1) + by);
+    std::memcpy(s.name, text, static_cast<size_t>(length));
+  };
+  // The symbol of place `from` given again at `place`, the last one.
+  auto repeated = [](int from_last) {
+    return [from_last](SpeciesRecord& s, int place) {
+      const int from = from_last < 0 ? place + from_last : from_last;
+      if (place < 1 || from < 0 || from >= place) return false;
+      std::memcpy(s.symbols[place], s.symbols[from], 2);
+      reweigh(s);
+      return true;
+    };
+  };
+  const Case cases[] = {
+      {"control byte 12", header([](SpeciesRecord& s) { s.name[12] = '\x01'; })},
+      {"byte 127 at 13", header([](SpeciesRecord& s) { s.name[13] = 127; })},
+      {"control byte 15", header([](SpeciesRecord& s) { s.name[15] = '\x1f'; })},
+      {"control byte 16", header([](SpeciesRecord& s) { s.name[16] = '\t'; })},
+      {"control byte 28", header([](SpeciesRecord& s) { s.name[28] = '\n'; })},
+      {"table code 0", header([](SpeciesRecord& s) { s.table_code = 0; })},
+      {"weight inf", header([](SpeciesRecord& s) { s.molecular_weight = inf; })},
+      {"weight nan", header([](SpeciesRecord& s) { s.molecular_weight = nan; })},
+      {"weight 0", header([](SpeciesRecord& s) { s.molecular_weight = 0.0f; })},
+      {"weight -0", header([](SpeciesRecord& s) { s.molecular_weight = -0.0f; })},
+      {"weight below 0", header([](SpeciesRecord& s) { s.molecular_weight = -12.0f; })},
+      {"heat inf", header([](SpeciesRecord& s) { s.heat_of_formation = inf; })},
+      {"heat -inf", header([](SpeciesRecord& s) { s.heat_of_formation = -inf; })},
+      {"heat nan", header([](SpeciesRecord& s) { s.heat_of_formation = nan; })},
+      {"symbol lower case", symbol("c ")},
+      {"symbol's second letter lower case", symbol("Cl")},
+      {"symbol blank first", symbol(" O")},
+      {"symbol with a control byte", symbol("B\r")},
+      {"symbol '@'", symbol("@ ")},
+      {"symbol '['", symbol("[ ")},
+      {"symbol 'Z['", symbol("Z[")},
+      {"moles 0", moles(0.0f)},
+      {"moles -0", moles(-0.0f)},
+      {"moles nan", moles(nan)},
+      {"moles inf", moles(inf)},
+      {"moles -inf", moles(-inf)},
+      {"symbol of the first place again", repeated(0)},
+      {"symbol of the place before again", repeated(-1)},
+      {"symbol of the third place again", repeated(2)},
+      {"symbol of the second place again", repeated(1)},
+      {"name out of order",
+       [](SpeciesRecord& s, int place) {
+         rename(s, "S%06d(F)", -1);
+         return place == 0;
+       },
+       [](int position) {
+         char previous[16];
+         std::snprintf(previous, sizeof previous, "S%06d(G)", position - 1);
+         return "out of name order: sorts before species " + std::to_string(position - 1) +
+                " \"" + previous + "\"";
+       }},
+      {"name used before",
+       [](SpeciesRecord& s, int place) {
+         rename(s, "S%06d(G)", -1);
+         return place == 0;
+       },
+       [](int position) {
+         return "name used before, by species " + std::to_string(position - 1);
+       }},
+      {"table code used before",
+       [](SpeciesRecord& s, int place) {
+         s.table_code = 1;
+         return place == 0;
+       },
+       [](int) { return std::string("table code 1 used before, by species 1"); }},
+      {"weight 3 % off",
+       [](SpeciesRecord& s, int place) {
+         s.molecular_weight *= 1.03f;
+         return place == 0;
+       },
+       [](int) { return std::string("warning: molecular weight "); }, true},
+  };
+  write_file("ONE.DAT", whole);
+  const int file = ::open("ONE.DAT", O_WRONLY);
+  ASSERT_GE(file, 0);
+  // The same through a pipe, read in whatever pieces it gives, for one position a case.
+  ASSERT_EQ(::mkfifo("ONE.FIFO", 0600), 0);
+  auto through_pipe = [](const std::string& bytes) {
+    std::thread writer([&bytes] {
+      const int pipe = ::open("ONE.FIFO", O_WRONLY);
+      for (size_t done = 0; pipe >= 0 && done < bytes.size();) {
+        const ssize_t wrote = ::write(pipe, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) break;
+        done += static_cast<size_t>(wrote);
+      }
+      if (pipe >= 0) ::close(pipe);
+    });
+    ToolRun run = run_tool({"check", "ONE.FIFO"});
+    writer.join();
+    return run;
+  };
+  int runs = 0;
+  int piped = 0;
+  for (const Case& one : cases) {
+    const int pipe_position = 30000 + static_cast<int>(&one - cases) % 6;
+    for (const int position : positions) {
+      const SpeciesRecord& sound = species[static_cast<size_t>(position) - 1];
+      for (const int place : {0, sound.element_count - 1}) {
+        SpeciesRecord broken = sound;
+        if (!one.change(broken, place)) continue;
+        std::string entry;
+        append_species_entry(entry, broken);
+        const size_t at = offset[static_cast<size_t>(position)];
+        ASSERT_EQ(entry.size(), offset[static_cast<size_t>(position) + 1] - at)
+            << one.what << ", species " << position;
+        // The species changed in the file and, after the check, put back.
+        ASSERT_EQ(::pwrite(file, entry.data(), entry.size(), static_cast<off_t>(at)),
+                  static_cast<ssize_t>(entry.size()));
+        ToolRun run = run_tool({"check", "ONE.DAT"});
+        ASSERT_EQ(::pwrite(file, whole.data() + at, entry.size(), static_cast<off_t>(at)),
+                  static_cast<ssize_t>(entry.size()));
+        ++runs;
+        const std::string where = "species " + std::to_string(position) + " \"" +
+                                  trimmed_name(broken.name) + "\" at byte " +
+                                  std::to_string(at) + ": ";
+        std::vector<std::string> expected;
+        if (one.problem) {
+          expected.push_back(escaped(where + one.problem(position)));
+        } else {
+          for (const std::string& fault : species_faults(broken)) {
+            expected.push_back(escaped(where + fault));
+          }
+          ASSERT_EQ(expected.size(), 1u) << one.what;
+        }
+        expected.push_back(one.warning ? "ok: 65000 species, 1 warning"
+                                       : "ONE.DAT: 1 problem in 65000 species read");
+        std::vector<std::string> lines = lines_of(run.out);
+        if (one.warning && lines.size() == 2) lines[0] = lines[0].substr(0, expected[0].size());
+        EXPECT_EQ(run.status, one.warning ? 0 : 1) << one.what << " at " << position;
+        EXPECT_EQ(lines, expected) << one.what << ", species " << position << ", place "
+                                   << place + 1;
+        if (position != pipe_position) continue;
+        std::string bytes = whole;
+        bytes.replace(at, entry.size(), entry);
+        run = through_pipe(bytes);
+        ++piped;
+        lines = lines_of(run.out);
+        if (one.warning && lines.size() == 2) lines[0] = lines[0].substr(0, expected[0].size());
+        if (!one.warning) expected.back() = "ONE.FIFO: 1 problem in 65000 species read";
+        EXPECT_EQ(lines, expected) << one.what << ", species " << position << ", place "
+                                   << place + 1 << ", through a pipe";
+      }
+    }
+  }
+  ::close(file);
+  EXPECT_GT(runs, 500);
+  EXPECT_GT(piped, 40);
+}
+
+// Names that differ only in their last bytes, and a blank name after one that sorts
+// below it, each among species that are checked where they lie.
+TEST(Check, NamesThatDifferLateAndABlankNameAfterALowerOne) {
+  ScratchDirectory scratch;
+  const std::string late(20, 'A');
+  const std::string last(28, 'B');
+  const std::string names[] = {
+      "A",         late + "B", late + "AZ", late + "C", last + "Z", last + "Y",
+      "\x01X",     "",         "C",         "D1",       "D2",       "D3",
+  };
+  std::vector<SpeciesRecord> species;
+  int16_t code = 1;
+  for (const std::string& name : names) {
+    species.push_back(make_species(name, code++, 1.008f, 0.0f, {{"H", 1}}));
+  }
+  write_file("NAMES.DAT", data_file_bytes(species));
+  ToolRun run = run_tool({"check", "NAMES.DAT"});
+  EXPECT_EQ(run.status, 1);
+  // Each species takes 51 bytes.
+  EXPECT_EQ(lines_of(run.out),
+            (std::vector<std::string>{
+                "species 3 \"" + late + "AZ\" at byte 103: out of name order: sorts before "
+                "species 2 \"" + late + "B\"",
+                "species 6 \"" + last + "Y\" at byte 256: out of name order: sorts before "
+                "species 5 \"" + last + "Z\"",
+                "species 7 \"\\x01X\" at byte 307: out of name order: sorts before species 6 \"" +
+                    last + "Y\"",
+                "species 7 \"\\x01X\" at byte 307: name holds the control byte 0x01",
+                "species 8 \"\" at byte 358: blank name",
+                "NAMES.DAT: 5 problems in 12 species read",
+            }));
 }
 
 TEST(Check, AFileTheReaderCannotGoOnWithEndsTheCheckThere) {

@@ -3,6 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "specx-dat/atomic_weights.h"
 #include "specx-dat/command_options.h"
@@ -75,6 +80,157 @@ bool name_before(const NameWords& first, const NameWords& second) {
   return false;
 }
 
+#if defined(__SSE2__)
+// The fused check's shape and the bytes it may read from a species' first length byte:
+// the pairs of all FUSED_ELEMENTS places, whatever m is, and some to spare.
+constexpr uint32_t FUSED_ELEMENTS = 6;
+constexpr size_t FUSED_SPAN = 96;
+static_assert(SPECIES_HEADER_BYTES + 5 + COMPOSITION_PAIR_BYTES * FUSED_ELEMENTS <= FUSED_SPAN);
+
+constexpr uint32_t EXPONENT_BITS = 0x7F800000u;
+constexpr uint32_t POSITIVE_FINITE_BITS = 0x7F7FFFFFu;   // bits 1 to this: finite, above 0
+
+uint32_t uint32_of(const uint8_t* at) {
+  uint32_t value;
+  std::memcpy(&value, at, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
+}
+
+// The fused check's tests, sixteen bytes at a time.
+__m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+// A fault of a first record's name on its own (a byte below 32, or 127) or of order:
+// it must sort after the name at `previous` (29 bytes and 3 more readable) in byte
+// order. A blank name is not looked for: `previous` is never below the blank name, and
+// nothing after it is blank. Bytes 29 to 31 of the second sixteen are not the name's.
+constexpr uint32_t NAME_BITS = (1u << NAME_LENGTH) - 1;
+
+uint32_t name_fault(const uint8_t* name, const uint8_t* previous) {
+  const __m128i low = load16(name);
+  const __m128i high = load16(name + 16);
+  auto control = [](__m128i bytes) {
+    return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(31)), bytes),
+                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127)));
+  };
+  const __m128i high_name_bytes =
+      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0);
+  const __m128i controls =
+      _mm_or_si128(control(low), _mm_and_si128(control(high), high_name_bytes));
+  const uint32_t same =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, load16(previous)))) |
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, load16(previous + 16))))
+          << 16;
+  // The first byte that differs decides the order (none: the same name, a fault).
+  const uint32_t differ = ~same & NAME_BITS;
+  const int first = __builtin_ctz(differ | 1u << 31);
+  const uint32_t after = static_cast<uint32_t>(differ != 0) &
+                         static_cast<uint32_t>(name[first] > previous[first]);
+  return static_cast<uint32_t>(_mm_movemask_epi8(controls) != 0) | (after ^ 1u);
+}
+
+// One 16-bit field of a second record's pairs 1 to 6 (`offset` 0: the symbol, 2 and 4:
+// the moles' low and high halves) gathered into one register: pairs 1 to 3 in lanes 0,
+// 3, 6 and pairs 4 to 6 in lanes 1, 4, 7.
+constexpr int SECOND_HALF_PAIRS_BYTES = 3 * COMPOSITION_PAIR_BYTES;
+
+__m128i pair_lanes(const uint8_t* pairs, int offset) {
+  const __m128i first_three = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+  const __m128i low = _mm_and_si128(load16(pairs + offset), first_three);
+  const __m128i high =
+      _mm_slli_si128(_mm_and_si128(load16(pairs + SECOND_HALF_PAIRS_BYTES + offset), first_three),
+                     2);
+  return _mm_or_si128(low, high);
+}
+
+// Lane masks of places 1..m, m from 0 to FUSED_ELEMENTS, and in the lanes outside them
+// values no symbol has (below 32), each lane its own, so that no two compare equal.
+struct PlaceLanes {
+  __m128i places[FUSED_ELEMENTS + 1];
+  __m128i others[FUSED_ELEMENTS + 1];
+  PlaceLanes() {
+    constexpr int PLACE_OF_LANE[8] = {1, 4, 0, 2, 5, 0, 3, 6};   // 0: no place
+    for (uint32_t m = 0; m <= FUSED_ELEMENTS; ++m) {
+      alignas(16) uint16_t place[8];
+      alignas(16) uint16_t other[8];
+      for (int lane = 0; lane < 8; ++lane) {
+        const bool in = PLACE_OF_LANE[lane] >= 1 && PLACE_OF_LANE[lane] <= static_cast<int>(m);
+        place[lane] = in ? 0xFFFF : 0;
+        other[lane] = in ? 0 : static_cast<uint16_t>(lane + 1);
+      }
+      places[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(place));
+      others[m] = _mm_load_si128(reinterpret_cast<const __m128i*>(other));
+    }
+  }
+};
+
+const PlaceLanes& place_lanes() {
+  static const PlaceLanes lanes;
+  return lanes;
+}
+
+// A fault of places 1..m (`symbols`: their pair_lanes): a symbol not upper case and
+// blank-padded, moles not finite or 0, a symbol given twice.
+uint32_t pairs_fault(const uint8_t* pairs, __m128i symbols, uint32_t m, const PlaceLanes& lanes) {
+  const __m128i moles_low = pair_lanes(pairs, SYMBOL_LENGTH);
+  const __m128i moles_high = pair_lanes(pairs, SYMBOL_LENGTH + 2);
+  const __m128i from_a = _mm_sub_epi8(symbols, _mm_set1_epi8('A'));
+  const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(25)), from_a);
+  const __m128i blank_second = _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(' ')),
+                                             _mm_set1_epi16(static_cast<short>(0xFF00)));
+  const __m128i symbol_ok = _mm_or_si128(letter, blank_second);
+  const __m128i exponent = _mm_set1_epi16(0x7F80);
+  const __m128i not_finite = _mm_cmpeq_epi16(_mm_and_si128(moles_high, exponent), exponent);
+  const __m128i zero = _mm_and_si128(
+      _mm_cmpeq_epi16(moles_low, _mm_setzero_si128()),
+      _mm_cmpeq_epi16(_mm_and_si128(moles_high, _mm_set1_epi16(0x7FFF)), _mm_setzero_si128()));
+  const __m128i places = lanes.places[m];
+  __m128i bad = _mm_andnot_si128(symbol_ok, places);
+  bad = _mm_or_si128(bad, _mm_and_si128(_mm_or_si128(not_finite, zero), places));
+  // Every lane against every other: rotations by one to four lanes.
+  const __m128i own = _mm_or_si128(_mm_and_si128(symbols, places), lanes.others[m]);
+  const __m128i by_two = _mm_shuffle_epi32(own, 0x39);
+  const __m128i by_four = _mm_shuffle_epi32(own, 0x4E);
+  const __m128i by_one = _mm_or_si128(_mm_srli_si128(own, 2), _mm_slli_si128(own, 14));
+  const __m128i by_three = _mm_or_si128(_mm_srli_si128(by_two, 2), _mm_slli_si128(by_two, 14));
+  const __m128i twice =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(own, by_one), _mm_cmpeq_epi16(own, by_two)),
+                   _mm_or_si128(_mm_cmpeq_epi16(own, by_three), _mm_cmpeq_epi16(own, by_four)));
+  bad = _mm_or_si128(bad, twice);
+  return static_cast<uint32_t>(_mm_movemask_epi8(bad) != 0);
+}
+
+// The standard atomic weights by a symbol's two bytes as a little-endian number, each
+// byte's low five bits (a letter's are 1 to 26, a blank's 0), so that any two bytes
+// index the table: where they are not an upper-case, blank-padded symbol, the rules
+// fail the species whatever weight it gives. NaN for a symbol without one.
+constexpr uint32_t FUSED_WEIGHT_INDEX = 0x1F1F;
+
+uint32_t symbol_bits_of(const uint8_t* symbol) {
+  return static_cast<uint32_t>(symbol[0]) | static_cast<uint32_t>(symbol[1]) << 8;
+}
+
+struct FusedWeights {
+  double weight[FUSED_WEIGHT_INDEX + 1];
+  FusedWeights() {
+    for (uint32_t first = 0; first < 32; ++first) {
+      for (uint32_t second = 0; second < 32; ++second) {
+        const bool symbol = first >= 1 && first <= 26 && second <= 26;
+        const double known = symbol ? SYMBOL_WEIGHTS[first - 1][second] : 0.0;
+        weight[first | second << 8] =
+            known < 0.0 ? std::numeric_limits<double>::quiet_NaN() : known;
+      }
+    }
+  }
+};
+
+// Made on first use: the standard weights are themselves made at start-up.
+const FusedWeights& fused_weights() {
+  static const FusedWeights table;
+  return table;
+}
+#endif
+
 std::string weight_text(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
@@ -128,6 +284,96 @@ struct Checker {
     }
     previous = name;
     return true;
+  }
+
+  // The sound species from where the scan stands on, checked in one loop over the
+  // buffer's bytes with the scan's state in registers: those of the fused shape (both
+  // records single blocks of their exact lengths, 1 to FUSED_ELEMENTS elements, at
+  // least FUSED_SPAN bytes before the buffer's end) that break no rule, stand after the
+  // previous name, weigh what their composition gives and have a new table code (or,
+  // once problems are no longer listed, a used one as their only problem, counted). It
+  // stops, the scan before it, at the first species that is not of that shape or may
+  // have a problem: the steps above then take that one, and find what it is. The rules
+  // are species_bytes_sound's, tested without a branch over all FUSED_ELEMENTS places
+  // at once, those past m masked off.
+  void pass_sound_species(DataFileScan& scan) {
+#if defined(__SSE2__)
+    if (!scan.started || scan.position == 0 || scan.length - scan.next < FUSED_SPAN) return;
+    const uint8_t* const start = scan.buffer;
+    const uint8_t* at = start + scan.next;
+    const uint8_t* const limit = start + scan.length - FUSED_SPAN;
+    const bool count_repeated_codes = listed > LISTED_AT_MOST;
+    uint8_t previous_bytes[sizeof previous.word];
+    std::memcpy(previous_bytes, previous.word, sizeof previous_bytes);
+    // Not below the blank name (a name below it holds a byte below 32): a name after it
+    // is then not blank. One below it only makes the name after it go the record's way.
+    uint8_t blank[sizeof previous_bytes];
+    std::memset(blank, ' ', sizeof blank);
+    const uint8_t* const lowest =
+        std::memcmp(previous_bytes, blank, NAME_LENGTH) < 0 ? blank : previous_bytes;
+    const uint8_t* before = lowest;
+    uint64_t position = scan.position;
+    uint64_t repeated_codes = 0;
+    const double* const weights = fused_weights().weight;
+    const PlaceLanes& lanes = place_lanes();
+    while (at <= limit) {
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + 4096));
+      const uint32_t middle = uint32_of(at + SPECIES_HEADER_BYTES + 1);
+      const uint32_t m = middle >> 16;
+      const uint32_t second_length = 2 + COMPOSITION_PAIR_BYTES * m;
+      if (at[0] != SPECIES_HEADER_BYTES || m - 1 >= FUSED_ELEMENTS ||
+          middle != (SPECIES_HEADER_BYTES | second_length << 8 | m << 16) ||
+          at[SPECIES_HEADER_BYTES + 3 + second_length] != second_length) {
+        break;
+      }
+      const uint8_t* header = at + 1;
+      const uint8_t* pairs = at + SPECIES_HEADER_BYTES + 5;
+      uint32_t fault = name_fault(header, before);
+      const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
+      const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
+      const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
+      fault |= static_cast<uint32_t>(table_code == 0);
+      fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
+      fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
+      const __m128i symbols = pair_lanes(pairs, 0);
+      fault |= pairs_fault(pairs, symbols, m, lanes);
+      // Summed in the order composition_weight sums, so that it gives the same value;
+      // NaN for an element without a standard weight, which no comparison passes.
+      // (The first term stands for 0 plus it: they differ at most in a zero's sign, which
+      // no comparison below tells apart.)
+      auto term = [&](uint32_t k) {
+        const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
+        const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
+        return weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
+      };
+      double computed = term(0);
+      for (uint32_t k = 1; k < m; ++k) computed += term(k);
+      const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
+      fault |= static_cast<uint32_t>(computed > 0.0) &
+               static_cast<uint32_t>(std::fabs(weight - computed) > WEIGHT_TOLERANCE * computed);
+      if (fault != 0) break;
+      if (codes.add(table_code)) {
+        code_first_position[static_cast<uint16_t>(table_code)] = position + 1;
+      } else if (count_repeated_codes) {
+        ++repeated_codes;
+      } else {
+        break;   // to be listed: the record's check finds the code used before
+      }
+      ++position;
+      before = header;
+      at += SPECIES_HEADER_BYTES + 4 + second_length;
+    }
+    problems += repeated_codes;
+    listed += repeated_codes;
+    scan.position = position;
+    scan.next = static_cast<size_t>(at - start);
+    if (before != lowest) {
+      scan.offset = scan.buffer_offset + static_cast<uint64_t>(before - 1 - start);
+      previous = words_of_record_name(before);
+    }
+#else
+    (void)scan;
+#endif
   }
 
   static float molecular_weight_of(const SpeciesBytes& bytes) {
@@ -236,6 +482,7 @@ int run_check(const std::vector<std::string>& arguments, std::ostream& out, std:
   DataFileScan scan;
   start_scan(scan, input.descriptor);
   for (;;) {
+    checker.pass_sound_species(scan);
     SpeciesBytes bytes;
     if (next_species_in_place(scan, bytes)) {
       if (checker.usual_species_passes(scan, bytes)) continue;
