@@ -11,7 +11,9 @@
 #include <limits>
 #include <thread>
 
+#include "pc/pc.h"
 #include "specx-dat/atomic_weights.h"
+#include "specx-dat/data_file_scan.h"
 #include "specx-dat/message_text.h"
 #include "specx-dat/species_csv.h"
 #include "tool_fixtures.h"
@@ -618,6 +620,44 @@ TEST(Check, AMissingFileIsAnErrorAndIsNotCreated) {
   run = run_tool({"check", "."});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "specx-dat: check: .: is a directory\n");
+}
+
+// Another program may cut the file while the tool reads it where it is mapped: the reads
+// past the cut find zeros (within the page of the new end) or fault (past it), and either
+// way the scan ends with a read error that says so, rather than the tool being ended by
+// the fault's signal. Each cut runs in a child, which installs the tool's signal handlers.
+TEST(DataFileScanDeathTest, AFileCutWhileItIsReadEndsTheScanWithAReadError) {
+  std::vector<SpeciesRecord> species;
+  for (int number = 0; number < 3000; ++number) {   // about 150 KB: many pages
+    species.push_back(make_species("S" + std::to_string(100000 + number) + "(G)",
+                                   static_cast<int16_t>(number + 1), 12.011f, 0.0f,
+                                   {{"C", 1}}));
+  }
+  const std::string bytes = data_file_bytes(species);
+  const long page = sysconf(_SC_PAGESIZE);
+  for (const off_t cut : {off_t{1}, off_t{2 * page}}) {
+    SCOPED_TRACE(cut);
+    EXPECT_EXIT(
+        {
+          install_ending_signal_handlers(
+              EndingSignalChoices{.broken_pipe_ends = true, .ignored_at_start_stay_ignored = true});
+          ScratchDirectory scratch;
+          write_file("CUT.DAT", bytes);
+          const int descriptor = open("CUT.DAT", O_RDONLY);
+          DataFileScan scan;
+          start_scan(scan, descriptor);
+          if (!next_species(scan) || truncate("CUT.DAT", cut) != 0) _exit(3);
+          while (next_species(scan)) {
+          }
+          const std::string text = scan_end_text(scan);
+          std::fprintf(stderr, "end [%s]\n", text.c_str());
+          _exit(scan.end == ScanEnd::Damaged &&
+                        text.find(": the file was cut while it was read") != std::string::npos
+                    ? 0
+                    : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

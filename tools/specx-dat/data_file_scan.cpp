@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/pc.h"
+
 namespace specx {
 namespace {
 
@@ -18,14 +20,30 @@ constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
 // its resident pages stay few however large the file is.
 constexpr uint64_t MAP_WINDOW_BYTES = 4 << 20;
 
-// The window mapped now (one scan at a time, as with the buffer).
+// The window mapped now (one scan at a time, as with the buffer), watched for a file
+// cut under it (pc.h: a read past the cut then finds zeros, not a fault).
 void* mapped_window = nullptr;
 size_t mapped_window_bytes = 0;
+int mapped_window_watch = -1;
 
 void unmap_window() {
+  host_unwatch_mapping(mapped_window_watch);
+  mapped_window_watch = -1;
   if (mapped_window != nullptr) ::munmap(mapped_window, mapped_window_bytes);
   mapped_window = nullptr;
   mapped_window_bytes = 0;
+}
+
+constexpr char CUT_WHILE_READ[] = "the file was cut while it was read";
+
+// Whether another program cut the file under the mapped window: what was read from it
+// since may be zeros in place of the file's bytes.
+bool cut_while_read(const DataFileScan& scan) {
+  if (mapped_window == nullptr) return false;
+  if (host_mapping_lost(mapped_window_watch)) return true;
+  struct stat status;
+  return ::fstat(scan.descriptor, &status) == 0 &&
+         static_cast<uint64_t>(status.st_size) < scan.mapped_end;
 }
 
 std::string hex_byte(int byte) {
@@ -52,6 +70,7 @@ bool map_window(DataFileScan& scan) {
   ::madvise(window, end - start, MADV_SEQUENTIAL);
   mapped_window = window;
   mapped_window_bytes = end - start;
+  mapped_window_watch = host_watch_mapping(window, mapped_window_bytes);
   scan.buffer = static_cast<uint8_t*>(window) + (scan.buffer_offset - start);
   scan.length = end - scan.buffer_offset;
   return true;
@@ -59,6 +78,11 @@ bool map_window(DataFileScan& scan) {
 
 bool refill(DataFileScan& scan) {
   if (scan.physical_end) return false;
+  if (cut_while_read(scan)) {
+    scan.read_error = CUT_WHILE_READ;
+    scan.physical_end = true;
+    return false;
+  }
   scan.buffer_offset += scan.length;
   scan.length = 0;
   scan.next = 0;
@@ -277,7 +301,9 @@ void take_species_record(DataFileScan& scan, const SpeciesBytes& bytes) {
   fill_species(scan.species, bytes.header, bytes.pairs - 2, bytes.element_count);
 }
 
-bool next_species(DataFileScan& scan) {
+namespace {
+
+bool read_next_species(DataFileScan& scan) {
   if (!scan.started) {
     scan.started = true;
     const int byte = take_byte(scan);
@@ -340,6 +366,20 @@ bool next_species(DataFileScan& scan) {
   }
   fill_species(species, header, composition, count);
   return true;
+}
+
+}  // namespace
+
+bool next_species(DataFileScan& scan) {
+  if (read_next_species(scan)) return true;
+  // Zeros where the file was cut read as a damaged or cut species, not as its end mark.
+  if (scan.end != ScanEnd::EndMark && scan.read_error.empty() && cut_while_read(scan)) {
+    scan.end = ScanEnd::Damaged;
+    scan.end_offset = here(scan);
+    scan.fault = std::string("read error at byte ") + std::to_string(here(scan)) + ": " +
+                 CUT_WHILE_READ;
+  }
+  return false;
 }
 
 std::string scan_end_text(const DataFileScan& scan) {
