@@ -229,6 +229,39 @@ const FusedWeights& fused_weights() {
   static const FusedWeights table;
   return table;
 }
+
+// Whether a species of the fused shape may break a rule, stand before `before`'s name
+// or weigh other than its composition gives (0: it does none of these); without a
+// branch, for the fused loop.
+[[gnu::always_inline]] inline uint32_t fused_species_fault(const uint8_t* header,
+                                                           const uint8_t* before,
+                                                           const uint8_t* pairs, uint32_t m,
+                                                           const double* weights,
+                                                           const PlaceLanes& lanes) {
+  uint32_t fault = name_fault(header, before);
+  const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
+  const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
+  const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
+  fault |= static_cast<uint32_t>(table_code == 0);
+  fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
+  fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
+  fault |= pairs_fault(pairs, pair_lanes(pairs, 0), m, lanes);
+  // Summed in the order composition_weight sums, so that it gives the same value; NaN
+  // for an element without a standard weight, which no comparison passes. (The first
+  // term stands for 0 plus it: they differ at most in a zero's sign, which no comparison
+  // below tells apart.)
+  auto term = [&](uint32_t k) {
+    const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
+    const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
+    return weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
+  };
+  double computed = term(0);
+  for (uint32_t k = 1; k < m; ++k) computed += term(k);
+  const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
+  fault |= static_cast<uint32_t>(computed > 0.0) &
+           static_cast<uint32_t>(std::fabs(weight - computed) > WEIGHT_TOLERANCE * computed);
+  return fault;
+}
 #endif
 
 std::string weight_text(double value) {
@@ -328,30 +361,8 @@ struct Checker {
       }
       const uint8_t* header = at + 1;
       const uint8_t* pairs = at + SPECIES_HEADER_BYTES + 5;
-      uint32_t fault = name_fault(header, before);
+      if (fused_species_fault(header, before, pairs, m, weights, lanes) != 0) break;
       const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
-      const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
-      const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
-      fault |= static_cast<uint32_t>(table_code == 0);
-      fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
-      fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
-      const __m128i symbols = pair_lanes(pairs, 0);
-      fault |= pairs_fault(pairs, symbols, m, lanes);
-      // Summed in the order composition_weight sums, so that it gives the same value;
-      // NaN for an element without a standard weight, which no comparison passes.
-      // (The first term stands for 0 plus it: they differ at most in a zero's sign, which
-      // no comparison below tells apart.)
-      auto term = [&](uint32_t k) {
-        const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
-        const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
-        return weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
-      };
-      double computed = term(0);
-      for (uint32_t k = 1; k < m; ++k) computed += term(k);
-      const double weight = static_cast<double>(std::bit_cast<float>(weight_bits));
-      fault |= static_cast<uint32_t>(computed > 0.0) &
-               static_cast<uint32_t>(std::fabs(weight - computed) > WEIGHT_TOLERANCE * computed);
-      if (fault != 0) break;
       if (codes.add(table_code)) {
         code_first_position[static_cast<uint16_t>(table_code)] = position + 1;
       } else if (count_repeated_codes) {
