@@ -28,6 +28,7 @@ struct WatchedMapping {
   volatile sig_atomic_t in_use = 0;
 };
 WatchedMapping watched[WATCH_PLACES];
+uintptr_t page_bytes = 4096;   // taken when a mapping is watched, for the handler
 
 }  // namespace
 
@@ -35,6 +36,7 @@ int host_watch_mapping(const void* base, size_t length) {
   for (int place = 0; place < WATCH_PLACES; ++place) {
     WatchedMapping& mapping = watched[place];
     if (mapping.in_use) continue;
+    page_bytes = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     mapping.start = reinterpret_cast<uintptr_t>(base);
     mapping.end = mapping.start + length;
     mapping.lost = 0;
@@ -58,8 +60,7 @@ bool host_mapping_fault(const void* address) {
     if (!mapping.in_use || at < mapping.start || at >= mapping.end) continue;
     // Zeros in place of the pages from the one that faulted to the mapping's end: they
     // are all past the file's new end.
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = at - at % page;
+    const uintptr_t from = at - at % page_bytes;
     void* zeros = mmap(reinterpret_cast<void*>(from), mapping.end - from, PROT_READ,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (zeros == MAP_FAILED) return false;
