@@ -151,4 +151,31 @@ bool open_command_input(const char* command, const std::string& name, InputFile&
   return true;
 }
 
+bool begin_import(const char* command, const char* help, const std::vector<std::string>& arguments,
+                  InputFile& input, DataFileOutput& data_file, std::ostream& out,
+                  std::ostream& err, int& status) {
+  ParsedArguments parsed;
+  if (!parse_command(command, help, arguments, {{"output", 'o', true}}, parsed, out, err,
+                     status)) {
+    return false;
+  }
+  if (parsed.values.count("output") == 0) {
+    status = bad_arguments(command, "missing -o OUT", err);
+    return false;
+  }
+  const std::string& output = parsed.values["output"];
+  if (!open_command_input(command, parsed.positional[0], input, err, status)) return false;
+  std::string message;
+  if (!output_allowed(command, output, input, err, status)) {
+    close_input(input);
+    return false;
+  }
+  if (!begin_data_file(data_file, output, message)) {
+    close_input(input);
+    status = failure(command, message, err);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace specx

@@ -52,20 +52,28 @@ std::string file_path_for_reader(const std::string& path);
 // Ascending byte order of name, the data file's order.
 bool name_less(const SpeciesRecord& a, const SpeciesRecord& b);
 
-// Opens the command's input file ("-": standard input); false with the failure's
-// status when it is missing, unreadable or a directory, or when standard output is the
-// input file itself.
 // The items of an option's comma-separated list, in order, empty ones included.
 std::vector<std::string> comma_list(const std::string& text);
 
 // How messages name an input: its path, or "standard input" for "-".
 std::string shown_input(const std::string& name);
 
+// Opens the command's input file ("-": standard input); false with the failure's
+// status when it is missing, unreadable or a directory, or when standard output is the
+// input file itself.
 bool open_command_input(const char* command, const std::string& name, InputFile& input,
                         std::ostream& err, int& status);
 
 // Whether the output may be written: false, with the message, when it is the input.
 bool output_allowed(const char* command, const std::string& output, const InputFile& input,
                     std::ostream& err, int& status);
+
+// The start the two imports share: their options (-o OUT required), the input opened, and
+// the output allowed and begun before the input is read, so that an output that cannot be
+// made is found before a long input is read. False with the status to end with, nothing
+// left open.
+bool begin_import(const char* command, const char* help, const std::vector<std::string>& arguments,
+                  InputFile& input, DataFileOutput& data_file, std::ostream& out,
+                  std::ostream& err, int& status);
 
 }  // namespace specx

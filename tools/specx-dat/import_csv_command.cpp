@@ -181,29 +181,13 @@ struct CsvImport {
 int run_import_csv(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
   const char* command = "import-csv";
-  ParsedArguments parsed;
   int status = EXIT_OK;
-  if (!parse_command(command, IMPORT_CSV_HELP, arguments, {{"output", 'o', true}}, parsed, out, err,
-                     status)) {
-    return status;
-  }
-  if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& output = parsed.values["output"];
   InputFile input;
-  if (!open_command_input(command, parsed.positional[0], input, err, status)) return status;
-  if (!output_allowed(command, output, input, err, status)) {
-    close_input(input);
+  DataFileOutput data_file;
+  if (!begin_import(command, IMPORT_CSV_HELP, arguments, input, data_file, out, err, status)) {
     return status;
   }
-  std::string message;
-  // The output's temporary file comes first: an output that cannot be made is found
-  // before a long input is read.
-  DataFileOutput data_file;
-  if (!begin_data_file(data_file, output, message)) {
-    close_input(input);
-    return failure(command, message, err);
-  }
-  CsvImport import(shown_input(input.name), output, data_file, err);
+  CsvImport import(shown_input(input.name), data_file.name, data_file, err);
   const bool read = import.read_rows(input);
   close_input(input);
   if (!read) {

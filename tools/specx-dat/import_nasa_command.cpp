@@ -41,29 +41,15 @@ const char IMPORT_NASA_HELP[] =
 int run_import_nasa(const std::vector<std::string>& arguments, std::ostream& out,
                     std::ostream& err) {
   const char* command = "import-nasa";
-  ParsedArguments parsed;
   int status = EXIT_OK;
-  if (!parse_command(command, IMPORT_NASA_HELP, arguments, {{"output", 'o', true}}, parsed, out,
-                     err, status)) {
-    return status;
-  }
-  if (parsed.values.count("output") == 0) return bad_arguments(command, "missing -o OUT", err);
-  const std::string& output = parsed.values["output"];
   InputFile input_file;
-  if (!open_command_input(command, parsed.positional[0], input_file, err, status)) return status;
-  if (!output_allowed(command, output, input_file, err, status)) {
-    close_input(input_file);
+  DataFileOutput data_file;
+  if (!begin_import(command, IMPORT_NASA_HELP, arguments, input_file, data_file, out, err,
+                    status)) {
     return status;
   }
   const std::string input = shown_input(input_file.name);
   std::string message;
-  // The output's temporary file comes first: an output that cannot be made is found
-  // before the input is read.
-  DataFileOutput data_file;
-  if (!begin_data_file(data_file, output, message)) {
-    close_input(input_file);
-    return failure(command, message, err);
-  }
   std::string text;
   bool read = read_whole_input(input_file, text, message);
   close_input(input_file);
