@@ -14,12 +14,16 @@ namespace data_file {
 
 Reader reader;
 
-// A file cut under its mapping while it was read ended where the reader saw zeros: what
-// those made of the records does not count, the file ended.
+// Whether another program cut the file under its mapping while it was read: the reader
+// saw zeros from the cut on.
+bool file_cut_under_mapping() {
+  return dos_mapping_lost(the_pc, unit_handle(DATA_UNIT), reader.mapping);
+}
+
+// A file cut under its mapping ended where the reader saw zeros: what those made of the
+// records does not count, the file ended.
 void fail(IoFailure failure) {
-  if (dos_mapping_lost(the_pc, unit_handle(DATA_UNIT), reader.mapping)) {
-    failure = FAILURE_END_OF_FILE;
-  }
+  if (file_cut_under_mapping()) failure = FAILURE_END_OF_FILE;
   stop_on_io_failure(Statement::Read, DATA_UNIT, failure);
 }
 
@@ -88,9 +92,7 @@ bool next_mapped_piece() {
 
 // The next piece of the file; false at its physical end.
 bool refill() {
-  if (dos_mapping_lost(the_pc, unit_handle(DATA_UNIT), reader.mapping)) {
-    fail(FAILURE_END_OF_FILE);
-  }
+  if (file_cut_under_mapping()) fail(FAILURE_END_OF_FILE);
   if (next_mapped_piece()) return true;
   int got = 0;
   DosError error =

@@ -33,25 +33,26 @@ int close_descriptor(int descriptor) {
 }
 
 // The target: the file `name` finally designates, or `name` itself when it leads to no
-// file yet (a new file, or a dangling link, which the rename replaces).
-bool choose_target(FileReplacement& replacement, const char* name, bool must_exist) {
+// file yet (a new file, or a dangling link, which the rename replaces). 0 or the errno.
+int choose_target(FileReplacement& replacement, const char* name, bool must_exist) {
   char resolved[PATH_MAX];
   const char* target = realpath(name, resolved);
   if (target == nullptr) {
-    if (must_exist) return false;
+    if (must_exist) return errno;
     target = name;
   }
   const size_t length = std::strlen(target);
-  if (length + 1 > sizeof replacement.target) return false;
+  if (length + 1 > sizeof replacement.target) return ENAMETOOLONG;
   std::memcpy(replacement.target, target, length + 1);
-  return true;
+  return 0;
 }
 
 // Creates and lists the new file under the next free name; the ending signals are held
 // meanwhile, so that no file is made without being listed.
 int create_listed_temporary(FileReplacement& replacement) {
   const char* slash = std::strrchr(replacement.target, '/');
-  const int directory_length = slash == nullptr ? 0 : static_cast<int>(slash - replacement.target) + 1;
+  const int directory_length =
+      slash == nullptr ? 0 : static_cast<int>(slash - replacement.target) + 1;
   const char* base = replacement.target + directory_length;
   int error = EEXIST;
   for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS && error == EEXIST; ++attempt) {
@@ -150,12 +151,8 @@ bool replaceable_by_rename(int descriptor) {
 ReplacementStart begin_replacement(FileReplacement& replacement, const char* name,
                                    int existing_descriptor, int& error) {
   replacement = FileReplacement{};
-  error = 0;
-  if (!choose_target(replacement, name, existing_descriptor >= 0)) {
-    error = errno != 0 ? errno : ENAMETOOLONG;
-    return ReplacementStart::not_created;
-  }
-  error = create_listed_temporary(replacement);
+  error = choose_target(replacement, name, existing_descriptor >= 0);
+  if (error == 0) error = create_listed_temporary(replacement);
   if (error != 0) return ReplacementStart::not_created;
   if (!permissions_kept(replacement, existing_descriptor)) {
     error = errno;
