@@ -1,6 +1,7 @@
 // The species data file, the working species table and the element search.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "recio/recio.h"
@@ -79,6 +80,25 @@ constexpr int HEAT_OF_FORMATION_OFFSET = MOLECULAR_WEIGHT_OFFSET + 4;   // 35
 static_assert(HEAT_OF_FORMATION_OFFSET + 4 == SPECIES_HEADER_BYTES);
 constexpr int COMPOSITION_PAIR_BYTES = SYMBOL_LENGTH + 4;
 constexpr int DATA_READ_BUFFER_BYTES = 1 << 18;   // 256 KiB a read
+
+// The records' little-endian fields, read where they lie.
+inline int16_t int16_at(const uint8_t* at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+}
+inline uint32_t uint32_at(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+inline float float_at(const uint8_t* at) { return std::bit_cast<float>(uint32_at(at)); }
+
+// The steps over species load the file's bytes this far ahead of where they are, so
+// that the coming pages are on their way from memory while the step works (the
+// hardware's own prefetching stops at page boundaries). A hint: it never faults.
+constexpr int PREFETCH_BYTES = 4096;
+inline void prefetch_ahead(const uint8_t* at) {
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
+}
 
 void open_data_file();
 // The same on another path, for the data tool (the program always opens SPECX.DAT); the

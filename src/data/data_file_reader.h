@@ -60,16 +60,6 @@ extern Reader reader;
 bool read_header_record(uint8_t* record);
 void read_composition_record(int16_t& element_count, uint8_t* record);
 
-inline int16_t int16_at(const uint8_t* at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
-}
-
-inline float float_at(const uint8_t* at) {
-  uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                  static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-  return std::bit_cast<float>(bits);
-}
-
 // Two element symbols are equal when both bytes are.
 inline bool same_symbol(const char* first, const char* second) {
   return first[0] == second[0] && first[1] == second[1];
@@ -195,11 +185,6 @@ constexpr int HEADER_RECORD_BYTES = 1 + SPECIES_HEADER_BYTES + 1;
 constexpr int SPECIES_FAST_SPAN =
     HEADER_RECORD_BYTES + 1 + 2 + COMPOSITION_PAIR_BYTES * FAST_ELEMENTS + 1;
 
-inline uint32_t uint32_at(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-
 // The four bytes from a usual species' first closing length byte: that byte, the second
 // record's length byte, and m (little-endian), for m = 0 to FAST_ELEMENTS.
 constexpr auto USUAL_MIDDLES = [] {
@@ -239,15 +224,6 @@ inline const uint8_t* whole_species(const uint8_t* at, const uint8_t* limit,
   pairs = composition + 2;
   element_count = count;
   return composition + mark + 1;
-}
-
-// The steps over species load the file's bytes this far ahead of where they are, so
-// that the coming pages are on their way from memory while the step works (the
-// hardware's own prefetching stops at page boundaries). A hint: it never faults.
-constexpr int PREFETCH_BYTES = 4096;
-inline void prefetch_ahead(const uint8_t* at) {
-  __builtin_prefetch(
-      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + PREFETCH_BYTES));
 }
 
 inline const char* pair_symbol(const uint8_t* pair) { return reinterpret_cast<const char*>(pair); }

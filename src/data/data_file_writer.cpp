@@ -1,7 +1,6 @@
 // Writes species data files in canonical blocks, for the data tool and test fixtures.
 #include "data/data_file_writer.h"
 
-#include "data/data_file_reader.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,17 +39,6 @@ bool flush(DataFileStream& stream) {
   return whole;
 }
 
-// The shortest text that reads back as the value.
-std::string number_text(float value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string symbol_text(const char* symbol) {
-  return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
-}
-
 bool upper_case_symbol(const char* symbol) {
   return symbol[0] >= 'A' && symbol[0] <= 'Z' &&
          ((symbol[1] >= 'A' && symbol[1] <= 'Z') || symbol[1] == ' ');
@@ -78,6 +66,16 @@ bool sound_name(const char* name) {
 
 }  // namespace
 
+std::string float_text(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string symbol_text(const char* symbol) {
+  return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
+}
+
 bool species_sound(const SpeciesRecord& species) {
   const int count = species.element_count;
   if (!sound_name(species.name)) return false;
@@ -103,9 +101,9 @@ bool species_sound(const SpeciesRecord& species) {
 bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uint8_t* pairs) {
   const int count = element_count;
   if (!sound_name(reinterpret_cast<const char*>(header))) return false;
-  const int16_t table_code = data_file::int16_at(header + 29);
-  const float molecular_weight = data_file::float_at(header + 31);
-  const float heat_of_formation = data_file::float_at(header + 35);
+  const int16_t table_code = int16_at(header + TABLE_CODE_OFFSET);
+  const float molecular_weight = float_at(header + MOLECULAR_WEIGHT_OFFSET);
+  const float heat_of_formation = float_at(header + HEAT_OF_FORMATION_OFFSET);
   if (table_code == 0 || !std::isfinite(molecular_weight) || !(molecular_weight > 0.0f) ||
       !std::isfinite(heat_of_formation) || count < 1 || count > MAX_ELEMENTS) {
     return false;
@@ -119,12 +117,12 @@ bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uin
   uint64_t letters_seen = 0;
   bool shared = false;
   for (int k = 0; k < count; ++k) {
-    const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
+    const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
     const unsigned first = pair[0];
     const unsigned second = pair[1];
     faulty |= static_cast<uint32_t>(first - 'A' > 25u);
     faulty |= static_cast<uint32_t>(second - 'A' > 25u) & static_cast<uint32_t>(second != ' ');
-    const uint32_t moles = data_file::uint32_at(pair + SYMBOL_LENGTH);
+    const uint32_t moles = uint32_at(pair + SYMBOL_LENGTH);
     faulty |= static_cast<uint32_t>((moles & EXPONENT) == EXPONENT);   // not finite
     faulty |= static_cast<uint32_t>((moles << 1) == 0);                 // 0 or -0
     const uint64_t bit = uint64_t{1} << ((first * 7 + second) & 63);
@@ -134,9 +132,9 @@ bool species_bytes_sound(const uint8_t* header, int16_t element_count, const uin
   if (faulty != 0) return false;
   if (shared) [[unlikely]] {
     for (int k = 1; k < count; ++k) {
-      const uint8_t* pair = pairs + data_file::COMPOSITION_PAIR_BYTES * k;
+      const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
       for (int earlier = 0; earlier < k; ++earlier) {
-        const uint8_t* earlier_pair = pairs + data_file::COMPOSITION_PAIR_BYTES * earlier;
+        const uint8_t* earlier_pair = pairs + COMPOSITION_PAIR_BYTES * earlier;
         if (std::memcmp(earlier_pair, pair, SYMBOL_LENGTH) == 0) {
           return false;
         }
@@ -165,14 +163,14 @@ std::vector<std::string> species_faults(const SpeciesRecord& species) {
     faults.push_back("table code 0 (the program would drop it as eliminated)");
   }
   if (!std::isfinite(species.molecular_weight)) {
-    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+    faults.push_back("molecular weight " + float_text(species.molecular_weight) +
                      " is out of range");
   } else if (species.molecular_weight <= 0.0f) {
-    faults.push_back("molecular weight " + number_text(species.molecular_weight) +
+    faults.push_back("molecular weight " + float_text(species.molecular_weight) +
                      " is not above 0");
   }
   if (!std::isfinite(species.heat_of_formation)) {
-    faults.push_back("heat of formation " + number_text(species.heat_of_formation) +
+    faults.push_back("heat of formation " + float_text(species.heat_of_formation) +
                      " is out of range");
   }
   const int count = species.element_count;
@@ -193,7 +191,7 @@ std::vector<std::string> species_faults(const SpeciesRecord& species) {
     }
     const float moles = species.moles[k];
     if (!std::isfinite(moles)) {
-      faults.push_back(place() + " (" + symbol_text(symbol) + ") moles " + number_text(moles) +
+      faults.push_back(place() + " (" + symbol_text(symbol) + ") moles " + float_text(moles) +
                        " is out of range");
     } else if (moles == 0.0f) {
       faults.push_back(place() + " (" + symbol_text(symbol) + ") has 0 moles");

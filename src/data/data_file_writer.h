@@ -31,6 +31,11 @@ SpeciesRecord make_species(const std::string& name, int16_t table_code, float mo
                            float heat_of_formation,
                            const std::vector<std::pair<std::string, float>>& elements);
 
+// A number as the tool writes it: the shortest text that reads back as the same float.
+std::string float_text(float value);
+// A symbol without its blank padding ("C", "AL").
+std::string symbol_text(const char* symbol);
+
 // One record in canonical blocks.
 void append_framed_record(std::string& out, const void* data, size_t length);
 // The two records of one species.

@@ -112,9 +112,9 @@ void keep(Scan& scan) {
                                           int element_count) {
   const Landing landing = landing_for(scan.table);
   std::memcpy(landing.name, header, NAME_LENGTH);
-  *landing.table_code = data_file::int16_at(header + TABLE_CODE_OFFSET);
-  *landing.molecular_weight = data_file::float_at(header + MOLECULAR_WEIGHT_OFFSET);
-  *landing.heat_of_formation = data_file::float_at(header + HEAT_OF_FORMATION_OFFSET);
+  *landing.table_code = int16_at(header + TABLE_CODE_OFFSET);
+  *landing.molecular_weight = float_at(header + MOLECULAR_WEIGHT_OFFSET);
+  *landing.heat_of_formation = float_at(header + HEAT_OF_FORMATION_OFFSET);
   for (int j = 1; j <= scan.listed; ++j) landing.element_moles[j] = 0.0f;
   compare_elements<data_file::FAST_ELEMENTS>(scan, pairs, element_count, landing.element_moles);
   append_species(scan.table);

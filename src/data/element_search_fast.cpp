@@ -187,7 +187,7 @@ template <SearchMode MODE, int COMPARED, template <int> class ListedOf>
       continue;
     }
     at = next;
-    data_file::prefetch_ahead(at);
+    prefetch_ahead(at);
     ++species_read;
     if (COMPARED == 0) continue;
     const uint32_t matched = listed.places(pairs) & PLACE_BITS.bits[m];

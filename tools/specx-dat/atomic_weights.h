@@ -2,8 +2,9 @@
 // checking a species' molecular weight against its composition.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+#include "data/data.h"
 
 namespace specx {
 
@@ -25,14 +26,11 @@ inline double composition_weight_of_pairs(const unsigned char* pairs, int count)
   double total = 0.0;
   bool unknown = false;
   for (int k = 0; k < count; ++k) {
-    const unsigned char* pair = pairs + 6 * k;
+    const unsigned char* pair = pairs + COMPOSITION_PAIR_BYTES * k;
     const int second = pair[1] == ' ' ? 0 : pair[1] - 'A' + 1;
     const double weight = SYMBOL_WEIGHTS[pair[0] - 'A'][second];
     unknown = unknown || weight < 0.0;
-    const uint32_t bits =
-        static_cast<uint32_t>(pair[2]) | static_cast<uint32_t>(pair[3]) << 8 |
-        static_cast<uint32_t>(pair[4]) << 16 | static_cast<uint32_t>(pair[5]) << 24;
-    total += weight * static_cast<double>(std::bit_cast<float>(bits));
+    total += weight * static_cast<double>(float_at(pair + SYMBOL_LENGTH));
   }
   return unknown ? -1.0 : total;
 }

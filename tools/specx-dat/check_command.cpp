@@ -90,12 +90,6 @@ static_assert(SPECIES_HEADER_BYTES + 5 + COMPOSITION_PAIR_BYTES * FUSED_ELEMENTS
 constexpr uint32_t EXPONENT_BITS = 0x7F800000u;
 constexpr uint32_t POSITIVE_FINITE_BITS = 0x7F7FFFFFu;   // bits 1 to this: finite, above 0
 
-uint32_t uint32_of(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-  return value;
-}
 
 // The fused check's tests, sixteen bytes at a time.
 __m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -239,9 +233,9 @@ const FusedWeights& fused_weights() {
                                                            const double* weights,
                                                            const PlaceLanes& lanes) {
   uint32_t fault = name_fault(header, before);
-  const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
-  const uint32_t weight_bits = uint32_of(header + MOLECULAR_WEIGHT_OFFSET);
-  const uint32_t heat_bits = uint32_of(header + HEAT_OF_FORMATION_OFFSET);
+  const int16_t table_code = static_cast<int16_t>(uint32_at(header + TABLE_CODE_OFFSET));
+  const uint32_t weight_bits = uint32_at(header + MOLECULAR_WEIGHT_OFFSET);
+  const uint32_t heat_bits = uint32_at(header + HEAT_OF_FORMATION_OFFSET);
   fault |= static_cast<uint32_t>(table_code == 0);
   fault |= static_cast<uint32_t>(weight_bits - 1 >= POSITIVE_FINITE_BITS);   // finite, > 0
   fault |= static_cast<uint32_t>((heat_bits & EXPONENT_BITS) == EXPONENT_BITS);
@@ -252,7 +246,7 @@ const FusedWeights& fused_weights() {
   // below tells apart.)
   auto term = [&](uint32_t k) {
     const uint8_t* pair = pairs + COMPOSITION_PAIR_BYTES * k;
-    const double moles = std::bit_cast<float>(uint32_of(pair + SYMBOL_LENGTH));
+    const double moles = float_at(pair + SYMBOL_LENGTH);
     return weights[symbol_bits_of(pair) & FUSED_WEIGHT_INDEX] * moles;
   };
   double computed = term(0);
@@ -350,8 +344,8 @@ struct Checker {
     const double* const weights = fused_weights().weight;
     const PlaceLanes& lanes = place_lanes();
     while (at <= limit) {
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + 4096));
-      const uint32_t middle = uint32_of(at + SPECIES_HEADER_BYTES + 1);
+      prefetch_ahead(at);
+      const uint32_t middle = uint32_at(at + SPECIES_HEADER_BYTES + 1);
       const uint32_t m = middle >> 16;
       const uint32_t second_length = 2 + COMPOSITION_PAIR_BYTES * m;
       if (at[0] != SPECIES_HEADER_BYTES || m - 1 >= FUSED_ELEMENTS ||
@@ -362,7 +356,7 @@ struct Checker {
       const uint8_t* header = at + 1;
       const uint8_t* pairs = at + SPECIES_HEADER_BYTES + 5;
       if (fused_species_fault(header, before, pairs, m, weights, lanes) != 0) break;
-      const int16_t table_code = static_cast<int16_t>(uint32_of(header + TABLE_CODE_OFFSET));
+      const int16_t table_code = static_cast<int16_t>(uint32_at(header + TABLE_CODE_OFFSET));
       if (codes.add(table_code)) {
         code_first_position[static_cast<uint16_t>(table_code)] = position + 1;
       } else if (count_repeated_codes) {
@@ -388,14 +382,10 @@ struct Checker {
   }
 
   static float molecular_weight_of(const SpeciesBytes& bytes) {
-    const uint8_t* at = bytes.header + MOLECULAR_WEIGHT_OFFSET;
-    const uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                          static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-    return std::bit_cast<float>(bits);
+    return float_at(bytes.header + MOLECULAR_WEIGHT_OFFSET);
   }
   static int16_t table_code_of(const SpeciesBytes& bytes) {
-    const uint8_t* at = bytes.header + TABLE_CODE_OFFSET;
-    return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+    return int16_at(bytes.header + TABLE_CODE_OFFSET);
   }
 
   // Every problem of the species just read into scan.species, listed with its position,

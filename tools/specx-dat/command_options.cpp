@@ -108,10 +108,6 @@ std::string file_path_for_reader(const std::string& path) {
   return dos_is_device_name(path.c_str()) ? "./" + path : path;
 }
 
-bool name_less(const SpeciesRecord& a, const SpeciesRecord& b) {
-  return std::memcmp(a.name, b.name, NAME_LENGTH) < 0;
-}
-
 bool output_allowed(const char* command, const std::string& output, const InputFile& input,
                     std::ostream& err, int& status) {
   if (!output_is_input(output, input)) return true;

@@ -49,9 +49,6 @@ int failure(const char* command, const std::string& message, std::ostream& err);
 // the tool always means the file.
 std::string file_path_for_reader(const std::string& path);
 
-// Ascending byte order of name, the data file's order.
-bool name_less(const SpeciesRecord& a, const SpeciesRecord& b);
-
 // The items of an option's comma-separated list, in order, empty ones included.
 std::vector<std::string> comma_list(const std::string& text);
 

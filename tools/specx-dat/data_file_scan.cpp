@@ -14,8 +14,7 @@
 namespace specx {
 namespace {
 
-constexpr size_t SCAN_BUFFER_BYTES = 1 << 18;   // as the program reads: within the cache
-constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
+constexpr size_t SCAN_BUFFER_BYTES = DATA_READ_BUFFER_BYTES;   // as the program reads
 // A regular file is mapped a window at a time, each unmapped before the next, so that
 // its resident pages stay few however large the file is.
 constexpr uint64_t MAP_WINDOW_BYTES = 4 << 20;
@@ -217,30 +216,18 @@ struct Record {
   }
 };
 
-int16_t int16_at(const uint8_t* at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
-}
-
-float float_at(const uint8_t* at) {
-  uint32_t bits = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                  static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 void fill_species(SpeciesRecord& species, const uint8_t* header, const uint8_t* composition,
                   int16_t count) {
   std::memcpy(species.name, header, NAME_LENGTH);
-  species.table_code = int16_at(header + 29);
-  species.molecular_weight = float_at(header + 31);
-  species.heat_of_formation = float_at(header + 35);
+  species.table_code = int16_at(header + TABLE_CODE_OFFSET);
+  species.molecular_weight = float_at(header + MOLECULAR_WEIGHT_OFFSET);
+  species.heat_of_formation = float_at(header + HEAT_OF_FORMATION_OFFSET);
   species.element_count = count;
   const int pairs = count > 0 ? count : 0;
   std::memset(species.symbols, ' ', sizeof species.symbols);
   std::memset(species.moles, 0, sizeof species.moles);
   for (int k = 0; k < pairs; ++k) {
-    const uint8_t* pair = composition + 2 + PAIR_BYTES * k;
+    const uint8_t* pair = composition + 2 + COMPOSITION_PAIR_BYTES * k;
     std::memcpy(species.symbols[k], pair, SYMBOL_LENGTH);
     std::memcpy(&species.moles[k], pair + SYMBOL_LENGTH, sizeof(float));
   }
@@ -343,10 +330,10 @@ bool read_next_species(DataFileScan& scan) {
   if (first.open_block() != Step::Ok || first.take(header, SPECIES_HEADER_BYTES,
                                                    SPECIES_HEADER_BYTES) != Step::Ok ||
       first.finish() != Step::Ok) {
-    if (stopped_by_read_error(scan)) return false;
+    stopped_by_read_error(scan);
     return false;
   }
-  uint8_t composition[2 + PAIR_BYTES * MAX_ELEMENTS];
+  uint8_t composition[2 + COMPOSITION_PAIR_BYTES * MAX_ELEMENTS];
   Record second{scan, "second"};
   if (second.open_block() != Step::Ok || second.take(composition, 2, 2) != Step::Ok) {
     stopped_by_read_error(scan);
@@ -359,7 +346,8 @@ bool read_next_species(DataFileScan& scan) {
     return false;
   }
   const int pairs = count > 0 ? count : 0;
-  if (second.take(composition + 2, PAIR_BYTES * pairs, 2 + PAIR_BYTES * pairs) != Step::Ok ||
+  const int pair_bytes = COMPOSITION_PAIR_BYTES * pairs;
+  if (second.take(composition + 2, pair_bytes, 2 + pair_bytes) != Step::Ok ||
       second.finish() != Step::Ok) {
     stopped_by_read_error(scan);
     return false;

@@ -87,7 +87,6 @@ bool records_of_slots(const SpeciesTable& table, int descriptor,
 // buffer; its bytes in the buffer and its length. 0 for anything else, which is left to
 // the record by record reading. Inline: the check calls it for every species.
 inline size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& bytes) {
-  constexpr int PAIR_BYTES = SYMBOL_LENGTH + 4;
   const uint8_t* at = scan.buffer + scan.next;
   const size_t left = scan.length - scan.next;
   if (left < 2) return 0;
@@ -102,8 +101,10 @@ inline size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& by
       left < static_cast<size_t>(first + 2 + second + 2) || second_at[second + 1] != second) {
     return 0;
   }
-  const auto count = static_cast<int16_t>(static_cast<uint16_t>(second_at[1] | second_at[2] << 8));
-  if (count > MAX_ELEMENTS || second < 2 + PAIR_BYTES * (count > 0 ? count : 0)) return 0;
+  const int16_t count = int16_at(second_at + 1);
+  if (count > MAX_ELEMENTS || second < 2 + COMPOSITION_PAIR_BYTES * (count > 0 ? count : 0)) {
+    return 0;
+  }
   bytes.header = at + 1;
   bytes.element_count = count;
   bytes.pairs = second_at + 3;
@@ -112,9 +113,7 @@ inline size_t usual_species_in_buffer(const DataFileScan& scan, SpeciesBytes& by
 
 inline bool next_species_in_place(DataFileScan& scan, SpeciesBytes& bytes) {
   if (!scan.started) return false;
-  // The hardware's prefetching stops at page boundaries; a hint never faults.
-  __builtin_prefetch(
-      reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(scan.buffer + scan.next) + 4096));
+  prefetch_ahead(scan.buffer + scan.next);
   const size_t length = usual_species_in_buffer(scan, bytes);
   if (length == 0) return false;
   scan.position += 1;

@@ -34,12 +34,14 @@ int run_elements(const std::vector<std::string>& arguments, std::ostream& out, s
   std::map<std::string, long> holders;
   while (next_species(scan)) {
     const SpeciesRecord& species = scan.species;
-    std::map<std::string, bool> seen;
-    for (int k = 0; k < species.element_count && k < MAX_ELEMENTS; ++k) {
-      std::string symbol(species.symbols[k], SYMBOL_LENGTH);
-      if (symbol[1] == ' ') symbol.pop_back();
-      if (!seen[symbol]) ++holders[symbol];
-      seen[symbol] = true;
+    const int count = listed_element_count(species.element_count);
+    for (int k = 0; k < count; ++k) {
+      // A species holds an element once, however often its composition names it.
+      bool named_before = false;
+      for (int earlier = 0; earlier < k; ++earlier) {
+        named_before = named_before || same_element(species.symbols[earlier], species.symbols[k]);
+      }
+      if (!named_before) ++holders[symbol_text(species.symbols[k])];
     }
   }
   close_input(file);

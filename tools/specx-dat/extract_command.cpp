@@ -143,8 +143,7 @@ bool made_only_of(const NasaEntry& entry, const SearchRequest& request) {
   for (const ElementAmount& element : fields.elements) {
     bool listed = false;
     for (int j = 1; j <= request.element_count; ++j) {
-      std::string symbol(request.elements.symbol[j], SYMBOL_LENGTH);
-      if (symbol[1] == ' ') symbol.pop_back();
+      const std::string symbol = symbol_text(request.elements.symbol[j]);
       if (symbol == element.symbol) listed = true;
     }
     if (!listed) return false;
@@ -275,8 +274,7 @@ CanteraSpecies cantera_species_of(const Chosen& one, bool product) {
   if (one.record != nullptr) {
     species.name = trimmed_name(one.record->name);
     for (int k = 0; k < one.record->element_count && k < MAX_ELEMENTS; ++k) {
-      std::string symbol(one.record->symbols[k], SYMBOL_LENGTH);
-      if (symbol[1] == ' ') symbol.pop_back();
+      const std::string symbol = symbol_text(one.record->symbols[k]);
       // The count as the record's float reads, not its binary expansion.
       species.elements.push_back(
           {symbol, std::strtod(float_text(one.record->moles[k]).c_str(), nullptr)});

@@ -15,6 +15,7 @@ namespace specx {
 namespace {
 
 constexpr int ELEMENT_SLOTS = 5;
+static_assert(ELEMENT_SLOTS <= MAX_ELEMENTS);   // an entry never holds more than a record
 
 // Columns first..last (1-based, inclusive) of a record, blank beyond its end.
 std::string columns(const std::string& line, int first, int last) {
@@ -192,10 +193,6 @@ bool read_composition(const std::string& record, std::vector<ElementAmount>& ele
   }
   if (elements.empty()) {
     reason = "irregular record: no element in columns 11-50";
-    return false;
-  }
-  if (elements.size() > static_cast<size_t>(MAX_ELEMENTS)) {
-    reason = "more than " + std::to_string(MAX_ELEMENTS) + " elements";
     return false;
   }
   return true;

@@ -133,8 +133,7 @@ void json_of_list(const SpeciesTable& table, const std::vector<SpeciesRecord>& b
             ", \"heat_of_formation\": " + json_number(record.heat_of_formation) +
             ", \"phase\": " + json_string(phase_text(record.name)) + ", \"elements\": {";
     for (int k = 0; k < record.element_count && k < MAX_ELEMENTS; ++k) {
-      std::string symbol(record.symbols[k], SYMBOL_LENGTH);
-      if (symbol[1] == ' ') symbol.pop_back();
+      const std::string symbol = symbol_text(record.symbols[k]);
       text += (k > 0 ? ", " : "") + json_string(symbol) + ": " + json_number(record.moles[k]);
     }
     text += "}}";

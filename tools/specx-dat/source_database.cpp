@@ -12,8 +12,7 @@ std::string composition_text(const SpeciesRecord& record) {
   std::string text;
   for (int k = 0; k < record.element_count && k < MAX_ELEMENTS; ++k) {
     if (!text.empty()) text += " ";
-    std::string symbol(record.symbols[k], SYMBOL_LENGTH);
-    if (symbol[1] == ' ') symbol.pop_back();
+    const std::string symbol = symbol_text(record.symbols[k]);
     text += symbol + " " + float_text(record.moles[k]);
   }
   return text;

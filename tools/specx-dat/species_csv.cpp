@@ -38,10 +38,6 @@ void append_field(std::string& line, const std::string& field) {
   line += '"';
 }
 
-std::string symbol_text(const char* symbol) {
-  return symbol[1] == ' ' ? std::string(symbol, 1) : std::string(symbol, 2);
-}
-
 std::string trim_blanks(const std::string& field) {
   size_t first = field.find_first_not_of(' ');
   if (first == std::string::npos) return "";
@@ -94,12 +90,6 @@ bool valid_symbol(const std::string& symbol) {
 
 }  // namespace
 
-std::string float_text(float value) {
-  char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 std::string csv_line(const SpeciesRecord& species) {
   std::string line;
   append_field(line, trimmed_name(species.name));
@@ -109,8 +99,7 @@ std::string csv_line(const SpeciesRecord& species) {
   line += float_text(species.molecular_weight);
   line += ',';
   line += float_text(species.heat_of_formation);
-  int pairs = species.element_count < 0 ? 0 : species.element_count;
-  if (pairs > MAX_ELEMENTS) pairs = MAX_ELEMENTS;
+  const int pairs = listed_element_count(species.element_count);
   for (int k = 0; k < pairs; ++k) {
     line += ',';
     append_field(line, symbol_text(species.symbols[k]));

@@ -88,7 +88,4 @@ bool csv_row_species(const CsvRow& row, SpeciesRecord& species, std::vector<std:
 bool read_csv(const std::string& text, std::vector<SpeciesRecord>& species, std::vector<int>& lines,
               std::vector<std::string>& errors);
 
-// A number as CSV writes it: the shortest text that reads back as the same float.
-std::string float_text(float value);
-
 }  // namespace specx
