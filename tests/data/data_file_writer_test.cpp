@@ -87,12 +87,6 @@ TEST(DataFileWriter, AStreamReportsFailures) {
   EXPECT_FALSE(all_written && closed);
 }
 
-}  // namespace
-}  // namespace specx::testing
-
-namespace specx::testing {
-namespace {
-
 // The rules' test on a species' bytes where they lie gives what the test on its record
 // gives, for every rule broken and for sound species.
 TEST(DataFileRules, TheTestOnBytesAgreesWithTheTestOnRecords) {

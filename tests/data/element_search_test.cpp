@@ -362,12 +362,6 @@ TEST(ElementSearch, KeepsTheFirstSpeciesThatFitAndTellsWhenMoreMatched) {
   }
 }
 
-}  // namespace
-}  // namespace specx::testing
-
-namespace specx::testing {
-namespace {
-
 // Damage in the second species of a file with species enough after it that the
 // search's one-step path (which needs 81 bytes from the species on) reaches it: each
 // case must stop exactly as the record by record reads do, or keep what they keep.

@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "pc_fixture.h"
 
@@ -40,24 +38,24 @@ TEST_F(DosFilesTest, CreateWriteSeekReadTruncateClose) {
   EXPECT_TRUE(dos_is_regular_file(the_pc, handle));
   EXPECT_EQ(dos_commit(the_pc, handle), DOS_OK);
   EXPECT_EQ(dos_close(the_pc, handle), DOS_OK);
-  EXPECT_EQ(contents("OUT.TXT"), "HELLO");
+  EXPECT_EQ(read_file("OUT.TXT"), "HELLO");
   EXPECT_EQ(dos_close(the_pc, handle), DOS_INVALID_HANDLE) << "closed twice";
 }
 
 TEST_F(DosFilesTest, OpenNeverTruncatesAndCreateAlways) {
-  put("KEEP.DAT", "OLD CONTENT");
+  write_file("KEEP.DAT", "OLD CONTENT");
   int handle = open_or_fail("KEEP.DAT", DosAccess::ReadWrite);
   EXPECT_EQ(dos_write(the_pc, handle, "NEW", 3), DOS_OK);
   dos_close(the_pc, handle);
-  EXPECT_EQ(contents("KEEP.DAT"), "NEW CONTENT");
+  EXPECT_EQ(read_file("KEEP.DAT"), "NEW CONTENT");
 
   ASSERT_EQ(dos_create(the_pc, "KEEP.DAT", handle), DOS_OK);
   dos_close(the_pc, handle);
-  EXPECT_EQ(contents("KEEP.DAT"), "");
+  EXPECT_EQ(read_file("KEEP.DAT"), "");
 }
 
 TEST_F(DosFilesTest, AccessModesAreEnforced) {
-  put("DATA", "12345");
+  write_file("DATA", "12345");
   int reader = open_or_fail("DATA", DosAccess::Read);
   EXPECT_EQ(dos_write(the_pc, reader, "X", 1), DOS_ACCESS_DENIED);
   EXPECT_EQ(dos_truncate(the_pc, reader), DOS_ACCESS_DENIED);
@@ -66,11 +64,11 @@ TEST_F(DosFilesTest, AccessModesAreEnforced) {
   int got = 0;
   char byte;
   EXPECT_EQ(dos_read(the_pc, writer, &byte, 1, got), DOS_ACCESS_DENIED);
-  EXPECT_EQ(contents("DATA"), "12345");
+  EXPECT_EQ(read_file("DATA"), "12345");
 }
 
 TEST_F(DosFilesTest, ReadingStopsAtTheEndOfTheFile) {
-  put("SHORT", "AB");
+  write_file("SHORT", "AB");
   int handle = open_or_fail("SHORT", DosAccess::Read);
   char buffer[10];
   int got = -1;
@@ -82,7 +80,7 @@ TEST_F(DosFilesTest, ReadingStopsAtTheEndOfTheFile) {
 
 TEST_F(DosFilesTest, ErrorMapping) {
   mkdir("SUBDIR", 0777);
-  put("PLAIN", "x");
+  write_file("PLAIN", "x");
   struct Case {
     const char* name;
     DosError expected;
@@ -116,7 +114,7 @@ TEST_F(DosFilesTest, ErrorMapping) {
 
 TEST_F(DosFilesTest, PermissionDeniedAsAnOrdinaryUser) {
   if (geteuid() == 0) GTEST_SKIP() << "root may open any file";
-  put("LOCKED", "x");
+  write_file("LOCKED", "x");
   chmod("LOCKED", 0444);
   int handle = -1;
   EXPECT_EQ(dos_open(the_pc, "LOCKED", DosAccess::ReadWrite, handle), DOS_ACCESS_DENIED);
@@ -125,15 +123,15 @@ TEST_F(DosFilesTest, PermissionDeniedAsAnOrdinaryUser) {
 }
 
 TEST_F(DosFilesTest, CreateNewRefusesAnExistingFile) {
-  put("THERE", "keep");
+  write_file("THERE", "keep");
   int handle = -1;
   EXPECT_EQ(dos_create_new(the_pc, "THERE", handle), DOS_ACCESS_DENIED);
-  EXPECT_EQ(contents("THERE"), "keep");
+  EXPECT_EQ(read_file("THERE"), "keep");
   ASSERT_EQ(dos_create_new(the_pc, "FRESH", handle), DOS_OK);
   EXPECT_EQ(dos_write(the_pc, handle, "new", 3), DOS_OK);
   EXPECT_EQ(dos_close(the_pc, handle), DOS_OK);
   EXPECT_EQ(dos_rename(the_pc, "FRESH", "THERE"), DOS_OK);
-  EXPECT_EQ(contents("THERE"), "new");
+  EXPECT_EQ(read_file("THERE"), "new");
   EXPECT_EQ(dos_delete(the_pc, "THERE"), DOS_OK);
   EXPECT_FALSE(std::filesystem::exists("THERE"));
 }
@@ -148,7 +146,7 @@ TEST_F(DosFilesTest, AFullDiskIsReported) {
 }
 
 TEST_F(DosFilesTest, TooManyOpenFiles) {
-  put("MANY", "x");
+  write_file("MANY", "x");
   int opened = 0;
   int handle = -1;
   while (dos_open(the_pc, "MANY", DosAccess::Read, handle) == DOS_OK) ++opened;
@@ -158,7 +156,7 @@ TEST_F(DosFilesTest, TooManyOpenFiles) {
 }
 
 TEST_F(DosFilesTest, ResetClosesTheRealDescriptors) {
-  put("OPEN", "x");
+  write_file("OPEN", "x");
   const int handle = open_or_fail("OPEN", DosAccess::Read);
   const int descriptor = the_pc.handles[handle].descriptor;
   reset_pc(the_pc);
@@ -168,16 +166,16 @@ TEST_F(DosFilesTest, ResetClosesTheRealDescriptors) {
 }
 
 TEST_F(DosFilesTest, DescriptorsAreNotInheritedByChildPrograms) {
-  put("OPEN", "x");
+  write_file("OPEN", "x");
   const int handle = open_or_fail("OPEN", DosAccess::Read);
   EXPECT_NE(fcntl(the_pc.handles[handle].descriptor, F_GETFD) & FD_CLOEXEC, 0);
 }
 
 TEST_F(DosFilesTest, SameFileByDeviceAndInode) {
-  put("ORIGINAL", "x");
+  write_file("ORIGINAL", "x");
   ASSERT_EQ(link("ORIGINAL", "HARDLINK"), 0);
   ASSERT_EQ(symlink("ORIGINAL", "SYMLINK"), 0);
-  put("OTHER", "x");
+  write_file("OTHER", "x");
   const int handle = open_or_fail("ORIGINAL", DosAccess::Read);
   EXPECT_TRUE(dos_same_file(the_pc, handle, "ORIGINAL"));
   EXPECT_TRUE(dos_same_file(the_pc, handle, "./ORIGINAL"));
@@ -235,11 +233,11 @@ class PrinterTest : public DosFilesTest {
   }
   void install_spooler(const std::string& script) {
     mkdir("bin", 0777);
-    put("bin/lp", "#!/bin/sh\n" + script + "\n");
+    write_file("bin/lp", "#!/bin/sh\n" + script + "\n");
     chmod("bin/lp", 0755);
     setenv("PATH", ((directory / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
   }
-  std::string printed() const { return contents((directory / "printed").string()); }
+  std::string printed() const { return read_file((directory / "printed").string()); }
   std::string saved_path;
 };
 

@@ -6,23 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "pc_fixture.h"
 
 namespace specx::pc_testing {
 namespace {
-
-std::set<std::string> names_in(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat status {};
@@ -41,7 +31,7 @@ using FileReplacementTest = ScratchDirectoryTest;
 // the commit puts it in the old one's place; the link stays a link.
 TEST_F(FileReplacementTest, ReplacesTheFileALinkLeadsToAndKeepsItsMode) {
   std::filesystem::create_directory("real");
-  put("real/list.txt", "OLD\r\n");
+  write_file("real/list.txt", "OLD\r\n");
   chmod("real/list.txt", 0640);
   std::filesystem::create_symlink("real/list.txt", "link.txt");
 
@@ -55,10 +45,10 @@ TEST_F(FileReplacementTest, ReplacesTheFileALinkLeadsToAndKeepsItsMode) {
   EXPECT_EQ(names_in("real"), (std::set<std::string>{"list.txt", temporary}));
   EXPECT_EQ(mode_of(replacement.temporary), 0640u);
   write_text(replacement, "NEW\r\n");
-  EXPECT_EQ(contents("real/list.txt"), "OLD\r\n");   // untouched until the commit
+  EXPECT_EQ(read_file("real/list.txt"), "OLD\r\n");   // untouched until the commit
 
   EXPECT_EQ(commit_replacement(replacement), 0);
-  EXPECT_EQ(contents("link.txt"), "NEW\r\n");
+  EXPECT_EQ(read_file("link.txt"), "NEW\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
   EXPECT_EQ(names_in("real"), std::set<std::string>{"list.txt"});
   EXPECT_EQ(mode_of("real/list.txt"), 0640u);
@@ -72,7 +62,7 @@ TEST_F(FileReplacementTest, AbandonFailedCommitAndEndingSignalLeaveTheOldFile) {
     SCOPED_TRACE(static_cast<int>(way));
     std::filesystem::remove_all("out");
     std::filesystem::create_directory("out");
-    put("out/data.txt", "OLD\r\n");
+    write_file("out/data.txt", "OLD\r\n");
     FileReplacement replacement;
     int error = 0;
     ASSERT_EQ(begin_replacement(replacement, "out/data.txt", -1, error),
@@ -81,7 +71,7 @@ TEST_F(FileReplacementTest, AbandonFailedCommitAndEndingSignalLeaveTheOldFile) {
     switch (way) {
       case Way::abandon:
         abandon_replacement(replacement);
-        EXPECT_EQ(contents("out/data.txt"), "OLD\r\n");
+        EXPECT_EQ(read_file("out/data.txt"), "OLD\r\n");
         break;
       case Way::target_became_a_directory:
         std::filesystem::remove("out/data.txt");
@@ -91,7 +81,7 @@ TEST_F(FileReplacementTest, AbandonFailedCommitAndEndingSignalLeaveTheOldFile) {
         break;
       case Way::ending_signal:
         remove_listed_files();   // what the handler does
-        EXPECT_EQ(contents("out/data.txt"), "OLD\r\n");
+        EXPECT_EQ(read_file("out/data.txt"), "OLD\r\n");
         abandon_replacement(replacement);
         break;
     }
@@ -109,7 +99,7 @@ TEST_F(FileReplacementTest, NewFileAppearsOnlyAtTheCommitWithTheUmasksMode) {
   EXPECT_FALSE(std::filesystem::exists("fresh.txt"));
   write_text(replacement, "NEW\r\n");
   EXPECT_EQ(commit_replacement(replacement), 0);
-  EXPECT_EQ(contents("fresh.txt"), "NEW\r\n");
+  EXPECT_EQ(read_file("fresh.txt"), "NEW\r\n");
   EXPECT_EQ(mode_of("fresh.txt"), 0640u);
   EXPECT_EQ(names_in("."), std::set<std::string>{"fresh.txt"});
 }
@@ -125,8 +115,8 @@ TEST_F(FileReplacementTest, NoNewFileInADirectoryThatIsNotThere) {
 
 // Only a file that a rename would change in nothing but its contents.
 TEST_F(FileReplacementTest, ReplaceableByRenameOnlyWithOneLink) {
-  put("one.txt", "A");
-  put("two.txt", "B");
+  write_file("one.txt", "A");
+  write_file("two.txt", "B");
   std::filesystem::create_hard_link("two.txt", "two-again.txt");
   const int one = open("one.txt", O_RDONLY);
   const int two = open("two.txt", O_RDONLY);
@@ -138,7 +128,7 @@ TEST_F(FileReplacementTest, ReplaceableByRenameOnlyWithOneLink) {
 }
 
 TEST_F(FileReplacementTest, InPlaceOverwriteCutsTheFileAndKeepsItsInode) {
-  put("keep.txt", "A LONGER OLD TEXT\r\n");
+  write_file("keep.txt", "A LONGER OLD TEXT\r\n");
   struct stat before {};
   stat("keep.txt", &before);
   const int descriptor = open("keep.txt", O_RDWR);
@@ -146,7 +136,7 @@ TEST_F(FileReplacementTest, InPlaceOverwriteCutsTheFileAndKeepsItsInode) {
   close(descriptor);
   struct stat after {};
   stat("keep.txt", &after);
-  EXPECT_EQ(contents("keep.txt"), "NEW\r\n");
+  EXPECT_EQ(read_file("keep.txt"), "NEW\r\n");
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 

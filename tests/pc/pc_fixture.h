@@ -8,11 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "pc/pc.h"
+#include "session.h"
 #include "term/memory_frontend.h"
 
 namespace specx::pc_testing {
@@ -89,16 +88,9 @@ class ScratchDirectoryTest : public PcTest {
   std::filesystem::path directory;
 };
 
-// A file's bytes, and a file made of the given bytes.
-inline std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+// The file helpers of the tests' support: read_file, write_file, names_in.
+using specx::testing::names_in;
+using specx::testing::read_file;
+using specx::testing::write_file;
 
 }  // namespace specx::pc_testing

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::end_stderr;
 using testing::file_exists;
+using testing::names_in;
 using testing::read_file;
 using testing::run_until_end;
 using testing::ScratchDirectory;
@@ -40,15 +41,6 @@ void open_named(int16_t unit, const std::string& name, FileForm form = FileForm:
 
 void write_lines(int16_t unit = EXPORT_UNIT) {
   text_file_write(unit, LINES, {chars_value("XYZ", 3)});
-}
-
-// The names in a directory, to prove that no temporary file stays behind.
-std::set<std::string> names_in(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 // Makes every later write to the file that `name` designates in the PC's handle

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class ScratchDirectory {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a directory, to prove that no temporary file stays behind.
+std::set<std::string> names_in(const std::string& directory);
 
 }  // namespace specx::testing
 

@@ -6,6 +6,7 @@
 namespace specx {
 namespace {
 
+using testing::names_in_table;
 using testing::run_tool;
 using testing::ScratchDirectory;
 using testing::ToolRun;
@@ -24,17 +25,6 @@ void write_fixture() {
                  make_species("O2(G)", 8, 31.9988f, 0.0f, {{"O", 2}}),
                  make_species("SI1O2(CR,L)", 9, 60.0843f, -910.7f, {{"SI", 1}, {"O", 2}}),
              }));
-}
-
-std::vector<std::string> names_in_table(const std::string& out) {
-  std::vector<std::string> names;
-  std::vector<std::string> lines = testing::lines_of(out);
-  for (size_t k = 2; k < lines.size(); ++k) {
-    std::string name = lines[k].substr(0, 29);
-    name.erase(name.find_last_not_of(' ') + 1);
-    names.push_back(name);
-  }
-  return names;
 }
 
 TEST(QueryFilters, KeepTheListOrderAndPassOnlyWhatMatches) {

@@ -10,6 +10,7 @@ namespace specx {
 namespace {
 
 using testing::lines_of;
+using testing::names_in_table;
 using testing::run_tool;
 using testing::ScratchDirectory;
 using testing::ToolRun;
@@ -63,17 +64,6 @@ TEST(Query, SolgasmixLayoutWithTheListedElements) {
             " 'H2O1(L)                      '   .00   1.00 \r\n"
             " 'O1(G)                        '   .00   1.00 \r\n"
             " 'O2(G)                        '   .00   2.00 \r\n");
-}
-
-std::vector<std::string> names_in_table(const std::string& out) {
-  std::vector<std::string> names;
-  std::vector<std::string> lines = lines_of(out);
-  for (size_t k = 2; k < lines.size(); ++k) {
-    std::string name = lines[k].substr(0, 29);
-    name.erase(name.find_last_not_of(' ') + 1);
-    names.push_back(name);
-  }
-  return names;
 }
 
 TEST(Query, SortsAndReversesAsTheProgram) {

@@ -2,10 +2,8 @@
 // to the rules.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "specx-dat/data_files.h"
 #include "specx-dat/species_sort.h"
@@ -14,22 +12,14 @@
 namespace specx {
 namespace {
 
+using testing::names_in;
 using testing::ScratchDirectory;
-
-std::vector<std::string> directory_listing() {
-  std::vector<std::string> names;
-  DIR* directory = ::opendir(".");
-  while (dirent* entry = ::readdir(directory)) names.push_back(entry->d_name);
-  ::closedir(directory);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs of 3 species: 1,000 species make 334 runs, more than one merge takes at once, so
 // the runs are merged in two passes; equal names keep their lines' order.
 TEST(SpeciesSort, RunsOfAFewSpeciesMergeBackIntoNameOrder) {
   ScratchDirectory scratch;
-  const std::vector<std::string> before = directory_listing();
+  const std::set<std::string> before = names_in(".");
   std::vector<std::pair<std::string, int64_t>> expected;
   {
     SpeciesSorter sorter(".", 3);
@@ -54,9 +44,9 @@ TEST(SpeciesSort, RunsOfAFewSpeciesMergeBackIntoNameOrder) {
         << message;
     EXPECT_EQ(got, expected);
     // The runs' file has no name: nothing to see in the directory, even now.
-    EXPECT_EQ(directory_listing(), before);
+    EXPECT_EQ(names_in("."), before);
   }
-  EXPECT_EQ(directory_listing(), before);
+  EXPECT_EQ(names_in("."), before);
 }
 
 TEST(SpeciesSort, AFewSpeciesStayInMemory) {
@@ -80,18 +70,12 @@ TEST(SpeciesSort, AFewSpeciesStayInMemory) {
   EXPECT_EQ(message.rfind("/nonexistent-directory: ", 0), 0u) << message;
 }
 
-}  // namespace
-}  // namespace specx
-
-namespace specx {
-namespace {
-
 // The writer holds every species to the data file rules, whatever command feeds it: the
 // first that breaks one ends the writing, and nothing is left.
 TEST(DataFileOutput, RefusesASpeciesThatBreaksARuleAndLeavesNothing) {
   ScratchDirectory scratch;
   testing::write_file("OUT.DAT", "old contents");
-  const std::vector<std::string> before = directory_listing();
+  const std::set<std::string> before = names_in(".");
   struct Case {
     SpeciesRecord second;
     const char* message;
@@ -112,7 +96,7 @@ TEST(DataFileOutput, RefusesASpeciesThatBreaksARuleAndLeavesNothing) {
     EXPECT_FALSE(add_species(output, one.second, message));
     EXPECT_EQ(message, one.message);
     abandon_data_file(output);
-    EXPECT_EQ(directory_listing(), before);
+    EXPECT_EQ(names_in("."), before);
     EXPECT_EQ(testing::read_file("OUT.DAT"), "old contents");
   }
 }

@@ -45,4 +45,17 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The names of a table-layout listing (the lines after its heading and blank line),
+// trailing blanks removed.
+inline std::vector<std::string> names_in_table(const std::string& out) {
+  std::vector<std::string> names;
+  std::vector<std::string> lines = lines_of(out);
+  for (size_t k = 2; k < lines.size(); ++k) {
+    std::string name = lines[k].substr(0, 29);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace specx::testing
