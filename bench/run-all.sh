@@ -9,7 +9,7 @@ build=$(cd "${1:?usage: run-all.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if ! built=$(cmake --build "$build" --target specx specx-dat keys_bench pty_run scan_run \
-  alloc_count -j "$(nproc)" 2>&1); then
+  tool_file_run alloc_count -j "$(nproc)" 2>&1); then
   echo "$built" >&2
   exit 1
 fi

@@ -2,7 +2,6 @@
 // the run ended into the terminal given back, the end texts and the exit status.
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>

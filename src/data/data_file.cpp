@@ -266,17 +266,26 @@ void read_species_name(char* name) {
   if (!read_name_by_records(name)) fail(FAILURE_END_OF_FILE);
 }
 
+namespace {
+
+// The pairs of a second record into columns 1..count of the caller's arrays.
+void copy_pairs(const uint8_t* pair, int count, char (*symbols)[SYMBOL_LENGTH], float* moles) {
+  for (int k = 1; k <= count; ++k, pair += COMPOSITION_PAIR_BYTES) {
+    symbols[k][0] = pair_symbol(pair)[0];
+    symbols[k][1] = pair_symbol(pair)[1];
+    moles[k] = pair_moles(pair);
+  }
+}
+
+}  // namespace
+
 void read_species_composition(int16_t& element_count, char (*symbols)[SYMBOL_LENGTH],
                               float* moles) {
   Cursor cursor = cursor_at_reader();
   uint8_t record_space[COMPOSITION_MAX_BYTES];
   const uint8_t* pair = read_composition_pairs(cursor, element_count, record_space);
   leave_cursor(cursor);
-  for (int k = 1; k <= element_count; ++k, pair += COMPOSITION_PAIR_BYTES) {
-    symbols[k][0] = pair_symbol(pair)[0];
-    symbols[k][1] = pair_symbol(pair)[1];
-    moles[k] = pair_moles(pair);
-  }
+  copy_pairs(pair, element_count, symbols, moles);
 }
 
 namespace {
@@ -350,11 +359,7 @@ void read_composition_of_species(const char* name, int16_t& element_count,
       cursor.at = next;
       leave_cursor(cursor);
       element_count = static_cast<int16_t>(m);
-      for (unsigned k = 1; k <= m; ++k, pairs += COMPOSITION_PAIR_BYTES) {
-        symbols[k][0] = pair_symbol(pairs)[0];
-        symbols[k][1] = pair_symbol(pairs)[1];
-        moles[k] = pair_moles(pairs);
-      }
+      copy_pairs(pairs, element_count, symbols, moles);
       return;
     }
     at = next;

@@ -4,7 +4,6 @@
 // by record way, which takes every other species and reads as the search is meant.
 #include "data/element_search.h"
 
-#include <bit>
 #include <cstring>
 
 namespace specx::element_search {

@@ -2,8 +2,6 @@
 // judged where they lie in the buffer, all their element places compared with the list
 // at once; anything else goes the record by record way (element_search.cpp), which
 // the tests hold this path to.
-#include <bit>
-#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)

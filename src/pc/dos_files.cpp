@@ -397,7 +397,7 @@ DosError dos_redirect_handle(Pc& pc, int handle, int descriptor, const char* nam
   entry.device = DosDevice::File;
   entry.descriptor = descriptor;
   entry.writable = true;
-  std::snprintf(entry.name, sizeof entry.name, "%s", name);
+  remember_name(entry, name);
   return DOS_OK;
 }
 

@@ -240,6 +240,7 @@ int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc
 // access list (host services): from an open descriptor, or from a path. False when
 // any of them cannot be kept (another group, a longer access list than is copied).
 bool host_copy_permissions(int from_descriptor, int to_descriptor);
+bool host_copy_permissions_of(const char* from_path, int to_descriptor);
 // Mappings watched for a file cut under them: where a read would fault (SIGBUS), the
 // ending signals' handler asks host_mapping_fault, which puts zeros in place of the
 // pages past the cut and marks the mapping lost. host_watch_mapping gives the mapping's
@@ -248,7 +249,6 @@ int host_watch_mapping(const void* base, size_t length);
 void host_unwatch_mapping(int place);
 bool host_mapping_lost(int place);
 bool host_mapping_fault(const void* address);   // async-signal-safe
-bool host_copy_permissions_of(const char* from_path, int to_descriptor);
 
 // Closes every open file and device, the printer job of bios_print_byte included;
 // the standard streams stay. For the end of the run (reset_pc does it too).

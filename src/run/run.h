@@ -8,10 +8,10 @@
 //   term      the front ends' own records (headless_frontend.cpp, terminal_frontend.cpp,
 //             memory_frontend.h): set up by each start_..._frontend, not by the reset
 //   screen    text_screen: value-initialised
-//   recio     the units and their replacement files, the open in progress, the program's
-//             arguments, the counter that names temporary files, the in-place file image
-//             (units.cpp) and line_pending (console.cpp): reset_record_io, which keeps
-//             the arguments (the next blank name takes the first again) and the counter
+//   recio     the units and their replacements, the open in progress, the program's
+//             arguments, the in-place file image (units.cpp) and line_pending
+//             (console.cpp): reset_record_io, which keeps the arguments (the next blank
+//             name takes the first again)
 //   data      the data file reader (data_file.cpp): set up afresh by each open of the
 //             data file and each scan from its start; the search's overflow slot
 //             (element_search.cpp): written by each search before it is read
@@ -19,8 +19,10 @@
 //   dialogue  program_state: filled by run_program as the run goes; the dialogue's
 //             tests reset it themselves
 //
-// The handlers of the ending signals (ending_signals.cpp) belong to the process, not to
-// a run.
+// The handlers of the ending signals (ending_signals.cpp), the files listed for removal
+// and the counter that names temporary files (file_replacement.cpp), and the watched
+// mappings (dos_mapping.cpp) belong to the process, not to a run: each entry is taken
+// and given back by the step that needs it.
 //
 // reset_run is what the program starts from. It is the reset of the tests, the fuzz
 // targets, the benchmarks and the data tool, which start many runs in one process.

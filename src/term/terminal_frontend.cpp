@@ -1,5 +1,6 @@
-// The terminal front end: the displayed page drawn through ncursesw, raw keys in, and
-// the terminal given back exactly as it was found on every way out.
+// The terminal front end: the displayed page drawn by its own renderer from the
+// terminal's description (curses keeps the modes, the keys and a copy of the cells), raw
+// keys in, and the terminal given back exactly as it was found on every way out.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -44,9 +45,15 @@ volatile sig_atomic_t terminal_taken = 0;
 
 // ---- Giving the terminal back ------------------------------------------------------
 
-void append_capability(const char* name) {
+// The capability's text, or nullptr where the terminal's description lacks it.
+const char* capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+void append_capability(const char* name) {
+  const char* value = capability(name);
+  if (value == nullptr) return;
   const int length = static_cast<int>(std::strlen(value));
   if (terminal.reset_length + length >= RESET_SEQUENCE_CAPACITY) return;
   std::memcpy(terminal.reset_sequence + terminal.reset_length, value,
@@ -147,7 +154,7 @@ Motions motions;
 // The capability's text without padding ("$<5>"), which no terminal of today needs.
 void set_motion(Motion& motion, const char* text) {
   motion.length = 0;
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
+  if (text == nullptr) return;
   int length = 0;
   for (const char* at = text; *at != '\0'; ++at) {
     if (at[0] == '$' && at[1] == '<') {
@@ -166,12 +173,7 @@ void set_motion(Motion& motion, const char* text) {
   motion.length = static_cast<uint8_t>(length);
 }
 
-const char* capability(const char* name) { return tigetstr(const_cast<char*>(name)); }
-
-bool has_capability(const char* name) {
-  const char* value = capability(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
+bool has_capability(const char* name) { return capability(name) != nullptr; }
 
 void set_parameterised(Motion& motion, const char* name, int first, int second = 0) {
   motion.length = 0;
@@ -397,11 +399,7 @@ void move_to(const uint8_t* page, int row, int column) {
       break;
     case Way::ReturnThenRise:
       put_motion(motions.cr);
-      if (return_rise == Rise::DownByOnes) {
-        put_repeated(motions.cud1, row - drawn.row);
-      } else {
-        put_rise(drawn.row, row, return_rise);
-      }
+      put_rise(drawn.row, row, return_rise);
       put_row_step(page, row, 0, column, return_step);
       break;
   }
@@ -440,16 +438,21 @@ void mirror_cursor(int row, int column) {
   wmove(curscr, row, column);
 }
 
+// What the renderer knows after a clear: the terminal blank, the cursor at the top left.
+void take_terminal_as_blank() {
+  std::memset(drawn.shown, ' ', sizeof drawn.shown);
+  drawn.row = 0;
+  drawn.column = 0;
+  drawn.valid = true;
+}
+
 // Sends what differs between the terminal and the page: each run of changed cells once
 // (or, where the row is blank from the run on, an erase to its end), with the cheapest
 // moves between them, then the cursor to its place.
 void update_terminal(const uint8_t* page, int cursor_row, int cursor_column) {
   if (!drawn.valid) {
     put_motion(motions.clear);
-    std::memset(drawn.shown, ' ', sizeof drawn.shown);
-    drawn.row = 0;
-    drawn.column = 0;
-    drawn.valid = true;
+    take_terminal_as_blank();
     for (int cell = 0; cell < PAGE_CELLS; ++cell) {
       mirror_cell(cell / SCREEN_COLUMNS, cell % SCREEN_COLUMNS, ' ');
     }
@@ -635,8 +638,7 @@ bool start_terminal_frontend(Pc& pc) {
   set_term(terminal.screen);
   // The screen is drawn cell by cell at given places: a terminal that cannot move its
   // cursor (TERM=dumb, a printing terminal) cannot show it.
-  const char* move_capability = tigetstr(const_cast<char*>("cup"));
-  if (move_capability == nullptr || move_capability == reinterpret_cast<char*>(-1)) {
+  if (capability("cup") == nullptr) {
     endwin();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
@@ -658,11 +660,7 @@ bool start_terminal_frontend(Pc& pc) {
   refresh();
   learn_motions();
   output.length = 0;
-  // That update left the terminal blank with the cursor at the top left.
-  std::memset(drawn.shown, ' ', sizeof drawn.shown);
-  drawn.row = 0;
-  drawn.column = 0;
-  drawn.valid = true;
+  take_terminal_as_blank();   // what that update left
   terminal.pending_key = -1;
   terminal.pc = nullptr;
   pc.frontend = Frontend{&terminal, terminal_next_key, terminal_present, terminal_bell,

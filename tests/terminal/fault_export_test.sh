@@ -244,11 +244,8 @@ for name in ./SPECX.DAT link.dat; do
   exec 7>"$SCRATCH/keys.fifo"
   printf '1\nO\n\rBF' >&7
   # Once the program holds the data file, a new one takes its name.
-  deadline=$((SECONDS + WAIT_SECONDS))
-  until ls -l "/proc/$specx_job/fd" 2>/dev/null | grep -q "$WORK/SPECX.DAT\$" ||
-    [ $SECONDS -ge $deadline ]; do sleep 0.05; done
-  ls -l "/proc/$specx_job/fd" 2>/dev/null | grep -q "$WORK/SPECX.DAT\$" ||
-    fail "renamed data file: the program does not hold the data file"
+  holds_data_file() { ls -l "/proc/$specx_job/fd" 2>/dev/null | grep -q "$WORK/SPECX.DAT\$"; }
+  poll_until "renamed data file: the program to hold the data file" holds_data_file
   mv "$WORK/SPECX.DAT.new" "$WORK/SPECX.DAT"
   printf '%s\nA' "$name" >&7
   exec 7>&-

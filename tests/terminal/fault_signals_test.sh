@@ -114,9 +114,7 @@ mkfifo "$SCRATCH/keys.fifo"
 specx_job=$!
 exec 7>"$SCRATCH/keys.fifo"
 printf '1\nO\n\rBFnew.txt\n' >&7
-deadline=$((SECONDS + WAIT_SECONDS))
-while [ ! -e "$SCRATCH/new.txt" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-[ -e "$SCRATCH/new.txt" ] || fail "the new export file was not created"
+poll_until "the new export file to be created" test -e "$SCRATCH/new.txt"
 sleep 0.2
 kill -s TERM "$specx_job"
 wait "$specx_job"

@@ -133,9 +133,7 @@ open(sys.argv[2] + ".new", "w").write(str(os.getpid()))
 os.rename(sys.argv[2] + ".new", sys.argv[2])
 time.sleep(60)' "$SCRATCH/stuck.fifo" "$SCRATCH/reader.pid" >/dev/null 2>&1 </dev/null &
   stuck_reader=$!
-  deadline=$((SECONDS + WAIT_SECONDS))
-  while [ ! -s "$SCRATCH/reader.pid" ] && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
-  [ -s "$SCRATCH/reader.pid" ] || fail "stuck pipe: the reader did not start"
+  poll_until "stuck pipe: the reader to start" test -s "$SCRATCH/reader.pid"
   start_specx_with_modes "2>errors.txt"
   search_one_element O A
   wait_for "ENTER A LETTER FROM LIST"

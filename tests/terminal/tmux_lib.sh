@@ -199,7 +199,8 @@ start_output_log() {
   tm pipe-pane -t main -o "cat >>'$SCRATCH/pane-output'"
 }
 bell_count() { tr -cd '\007' <"$SCRATCH/pane-output" | wc -c; }
-bells_are_at_least() {
+# Exactly N bells so far; more than N fails the test at once.
+bells_reached() {
   local actual
   actual=$(bell_count)
   [ "$actual" -gt "$1" ] && fail "$actual bells rung, expected $1"
@@ -211,7 +212,7 @@ bells_are_at_least() {
 # it, then waits a moment longer to see that no further one comes.
 wait_for_bell_count() {
   local expected=$1 actual
-  poll_until "$expected bells" bells_are_at_least "$expected"
+  poll_until "$expected bells" bells_reached "$expected"
   sleep 0.3
   actual=$(bell_count)
   [ "$actual" -eq "$expected" ] || fail "$actual bells rung, expected $expected"
