@@ -53,33 +53,44 @@ const char TABLE_HELP[] =
     "                        once complete, never one of the inputs\n"
     "  -h, --help            this text\n";
 
-constexpr size_t FLUSH_BYTES = 1 << 16;
+constexpr size_t WRITE_BYTES = 1 << 20;
 constexpr off_t DISK_WRITE_BYTES = 1 << 20;
 
 // The output, written as it is made: standard output through `out`, a file under a
-// temporary name that it takes once complete.
+// temporary name that it takes once complete. The chunks of pages are written to the
+// file a megabyte or so at a time (a write costs about as much as 100 KiB copied).
 struct TableOutput {
   std::ostream* out = nullptr;
   DataFileOutput file;
   std::string text;
+  std::vector<std::string> waiting;  // chunks to write, in order
+  size_t waiting_bytes = 0;
   std::atomic<off_t> written{0};
   std::atomic<off_t> disk_writes_started{0};
 
-  // Writes what `text` holds, then `more` (a chunk of pages, written where it lies).
-  bool flush(std::string& message, std::string&& more = std::string()) {
-    return send(text, message) && send(more, message);
+  // Takes what `text` holds, then `more` (a chunk of pages, kept as it is); writes what
+  // waits once it comes to WRITE_BYTES, or all of it when `last`.
+  bool flush(std::string& message, std::string&& more = std::string(), bool last = false) {
+    for (std::string* bytes : {&text, &more}) {
+      if (bytes->empty()) continue;
+      waiting_bytes += bytes->size();
+      waiting.push_back(std::move(*bytes));
+      bytes->clear();
+    }
+    return (!last && waiting_bytes < WRITE_BYTES) || send(message);
   }
 
-  bool send(std::string& bytes, std::string& message) {
+  bool send(std::string& message) {
+    bool whole = true;
     if (out != nullptr) {
-      *out << bytes;
-      bytes.clear();
-      return true;
+      for (const std::string& bytes : waiting) *out << bytes;
+    } else {
+      whole = write_all_pieces(file.descriptor, waiting);
+      if (!whole) message = file.name + ": " + std::strerror(errno);
+      written += static_cast<off_t>(waiting_bytes);
     }
-    const bool whole = write_all(file.descriptor, bytes.data(), bytes.size());
-    if (!whole) message = file.name + ": " + std::strerror(errno);
-    written += static_cast<off_t>(bytes.size());
-    bytes.clear();
+    waiting.clear();
+    waiting_bytes = 0;
     return whole;
   }
 
@@ -349,7 +360,7 @@ bool write_pages(const TablesRequest& request, const TablesInput& input, const s
     return false;
   }
   if (format == "json") output.text += "\n  ]}\n";
-  return output.flush(message);
+  return output.flush(message, std::string(), true);
 }
 
 }  // namespace
