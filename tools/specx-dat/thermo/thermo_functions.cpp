@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "specx-dat/commands/command_options.h"
+#include "specx-dat/text/shortest_decimal.h"
 
 namespace specx {
 namespace {
@@ -331,7 +332,8 @@ bool parse_temperatures(const std::string& text, std::vector<double>& temperatur
 
 char* write_exact(char* first, char* last, double value) {
   if (value == 0.0) value = 0.0;  // no "-0"
-  return std::to_chars(first, last, value).ptr;
+  if (last - first < SHORTEST_DECIMAL_CHARS) return std::to_chars(first, last, value).ptr;
+  return write_shortest_decimal(first, value);
 }
 
 void append_exact(std::string& text, double value) {
