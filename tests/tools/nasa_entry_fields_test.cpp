@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
+
+#include "specx-dat/formats/fixed_fields.h"
 
 namespace specx {
 namespace {
@@ -90,6 +93,46 @@ TEST(NasaEntryFields, AFieldOutOfTheImportersRulesRefusesTheEntry) {
     std::string reason;
     EXPECT_FALSE(read_entry_fields(with_field(one.record, one.column, one.text), fields, reason));
     EXPECT_FALSE(reason.empty());
+  }
+}
+
+// One fixed-column number as a Fortran read takes it: blanks anywhere ignored, a point
+// required, E or D exponents; a value beyond a double's range is none, one below it 0.
+TEST(NasaEntryFields, AFixedColumnNumberReadsAsTheFortranReadTakesIt) {
+  const struct {
+    const char* field;
+    bool read;
+    double value;
+  } cases[] = {
+      {" 1.250000000D+04", true, 1.25e4},
+      {"-3.500000000d-02", true, -3.5e-2},
+      {"+4.125E0", true, 4.125},
+      {"   12345.678", true, 12345.678},
+      {" 1 . 5 ", true, 1.5},
+      {"-.5", true, -0.5},
+      {"5.", true, 5.0},
+      {" 9.999999999999999D+307", true, 9.999999999999999e307},
+      {" 1.0D-999", true, 0.0},        // below every double: 0, as strtod gives it
+      {" 1.0D+999", false, 0.0},       // beyond every double
+      {"  1", false, 0.0},             // no point
+      {".", false, 0.0},
+      {"1.0E", false, 0.0},
+      {"1.0E+", false, 0.0},
+      {"1.0Q+03", false, 0.0},
+      {"+-1.0", false, 0.0},
+      {"0x1.8p1", false, 0.0},
+      {"      ", false, 0.0},
+      // Longer than any column of the database: read all the same.
+      {"  0.000000000000000000000000000000000000000000000000000000000000000000000000001234E+80",
+       true, 1.234e5},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.field);
+    double value = -1.0;
+    EXPECT_EQ(fixed_number(one.field, value), one.read);
+    if (one.read) {
+      EXPECT_EQ(value, one.value);
+    }
   }
 }
 
