@@ -53,12 +53,12 @@ const char TABLE_HELP[] =
     "                        once complete, never one of the inputs\n"
     "  -h, --help            this text\n";
 
-constexpr size_t WRITE_BYTES = 1 << 20;
+constexpr size_t WRITE_BYTES = 1 << 18;
 constexpr off_t DISK_WRITE_BYTES = 1 << 20;
 
 // The output, written as it is made: standard output through `out`, a file under a
 // temporary name that it takes once complete. The chunks of pages are written to the
-// file a megabyte or so at a time (a write costs about as much as 100 KiB copied).
+// file a quarter of a megabyte or so at a time (each write to ext4 costs about 8 µs).
 struct TableOutput {
   std::ostream* out = nullptr;
   DataFileOutput file;
