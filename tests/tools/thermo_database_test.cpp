@@ -334,16 +334,18 @@ TEST(PublishedTables, TheTablesAgreeWithinTheFitsAndTheSources) {
 }
 
 // Over every species of the database at the default grid: the formation columns from
-// the elements' own tables, log Kf from dfG, the reference elements 0 in their ranges.
+// each element's own reference entries, their tables read afresh; log Kf from dfG; the
+// reference elements 0 in their ranges.
 TEST(DatabaseTables, FormationPropertiesAreConsistentOverEverySpecies) {
   NEED_DATABASE(database);
   const double ln10 = std::log(10.0);
   long rows_checked = 0;
   long unreadable = 0;
+  double worst_dfh = 0;
   double worst_dfg = 0;
   double worst_log_kf = 0;
   std::map<std::string, ThermoFunctions> element_tables;  // by reference name
-  auto reference_s = [&](const ReferenceEntry& reference, double t) {
+  auto reference_values = [&](const ReferenceEntry& reference, double t) {
     ThermoFunctions& functions = element_tables[reference.source_name];
     if (functions.pieces.empty()) {
       ThermoEntry entry;
@@ -353,7 +355,7 @@ TEST(DatabaseTables, FormationPropertiesAreConsistentOverEverySpecies) {
     }
     ThermoValues values;
     EXPECT_TRUE(functions.values_at(t, values)) << reference.source_name << " " << t;
-    return values.s;
+    return values;
   };
   for (const auto& [key, entries] : database->names) {
     ThermoEntry entry;
@@ -367,11 +369,21 @@ TEST(DatabaseTables, FormationPropertiesAreConsistentOverEverySpecies) {
       for (const TableRow& row : rows_at(entry, functions, database->references, t)) {
         if (!row.has_formation) continue;
         ++rows_checked;
+        // Each element's own reference entry, its values read afresh.
+        ThermoValues species;
+        ASSERT_TRUE(functions.values_at(t, species));
+        double dfh = species.h;
         double dfs = row.s;
+        ASSERT_EQ(row.references.size(), entry.elements.size()) << entry.source_name;
         for (size_t e = 0; e < entry.elements.size(); ++e) {
-          dfs -= entry.elements[e].count / row.references[e]->atoms *
-                 reference_s(*row.references[e], t);
+          ASSERT_EQ(row.references[e]->element, entry.elements[e].symbol)
+              << entry.source_name << " " << t;
+          const ThermoValues reference = reference_values(*row.references[e], t);
+          const double share = entry.elements[e].count / row.references[e]->atoms;
+          dfh -= share * reference.h;
+          dfs -= share * reference.s;
         }
+        worst_dfh = std::max(worst_dfh, std::fabs(dfh / 1000 - row.dfh));
         const double dfg = row.dfh - t * dfs / 1000;
         worst_dfg = std::max(worst_dfg, std::fabs(dfg - row.dfg));
         worst_log_kf =
@@ -386,10 +398,12 @@ TEST(DatabaseTables, FormationPropertiesAreConsistentOverEverySpecies) {
       }
     }
   }
-  std::printf("%ld rows; dfG - (dfH - T dfS) at most %.3g kJ/mol, log Kf + dfG/(RT ln 10) at "
-              "most %.3g; %ld names without functions\n",
-              rows_checked, worst_dfg, worst_log_kf, unreadable);
+  std::printf("%ld rows; dfH from the elements' tables within %.3g kJ/mol, dfG - (dfH - T dfS) "
+              "at most %.3g kJ/mol, log Kf + dfG/(RT ln 10) at most %.3g; %ld names without "
+              "functions\n",
+              rows_checked, worst_dfh, worst_dfg, worst_log_kf, unreadable);
   EXPECT_GT(rows_checked, 90000);
+  EXPECT_LT(worst_dfh, 1e-9);
   EXPECT_LT(worst_dfg, 1e-9);
   EXPECT_LT(worst_log_kf, 1e-9);
 }

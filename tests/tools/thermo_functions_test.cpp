@@ -70,11 +70,13 @@ const double MELT_B2 = 1.5 - std::log(1000.0);
 const std::vector<Range> XQ_RANGES = {{200, 1000, 4.5, b1_for(-100000, 4.5), 2},
                                       {1000, 3000, 4.5, b1_for(-100000, 4.5), 2}};
 
-std::string database() {
+// (`q2_cp`: the reference gas Q2's Cp/R.)
+std::string database(double q2_cp = 3.5) {
   return std::string("thermo\n    200.000   1000.000   6000.000  20000.000  1/1/24\n") +
          entry_text("e-", "Ref-Species. made up", {{"E", 1}}, 0, 0.000548579903, 0,
                     {{298.15, 6000, 2.5, b1_for(0, 2.5), -11.7}}) +
-         entry_text("Q2", "Ref-Elm, made up", {{"Q", 2}}, 0, 30, 0, {{200, 3000, 3.5, b1_for(0, 3.5), 1}}) +
+         entry_text("Q2", "Ref-Elm, made up", {{"Q", 2}}, 0, 30, 0,
+                    {{200, 3000, q2_cp, b1_for(0, q2_cp), 1}}) +
          entry_text("XQ", "made up gas", {{"X", 1}, {"Q", 1}}, 0, 40, -100000, XQ_RANGES) +
          entry_text("XQ+", "made up ion", {{"X", 1}, {"Q", 1}, {"E", -1}}, 0, 40, 800000,
                     {{298.15, 3000, 4.5, b1_for(800000, 4.5), 2}}) +
@@ -89,8 +91,10 @@ std::string database() {
 }
 
 struct Fixture {
-  NasaSource source = read_nasa_entries(database());
-  ReferenceElements references = reference_elements(source);
+  explicit Fixture(const std::string& text = database())
+      : source(read_nasa_entries(text)), references(reference_elements(source)) {}
+  NasaSource source;
+  ReferenceElements references;
 
   void read(const char* name, ThermoEntry& entry, ThermoFunctions& functions) {
     std::vector<const NasaEntry*> entries;

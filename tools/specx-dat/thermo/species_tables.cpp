@@ -181,8 +181,9 @@ std::vector<TableRow> page_rows(const TablesRequest& request, const TablesInput&
           : default_temperatures(page.entry, page.functions, input.references);
   std::vector<TableRow> rows;
   rows.reserve(temperatures.size() + 4);
+  const RowBasis basis = row_basis(page.entry, page.functions, input.references);
   for (double t : temperatures) {
-    append_rows_at(page.entry, page.functions, input.references, t, rows);
+    append_rows_at(page.entry, page.functions, input.references, basis, t, rows);
   }
   return rows;
 }

@@ -143,9 +143,14 @@ std::vector<const ReferenceEntry*> ReferenceElements::of_element(const std::stri
 size_t ReferenceElements::holding(const std::string& element, double t,
                                  const ReferenceEntry* (&found)[MOST_HOLDING]) const {
   const auto places = by_element.find(element);
-  if (places == by_element.end()) return 0;
+  return holding(places == by_element.end() ? nullptr : &places->second, t, found);
+}
+
+size_t ReferenceElements::holding(const std::vector<size_t>* places, double t,
+                                 const ReferenceEntry* (&found)[MOST_HOLDING]) const {
+  if (places == nullptr) return 0;
   size_t count = 0;
-  for (size_t place : places->second) {
+  for (size_t place : *places) {
     const ReferenceEntry* one = &entries[place];
     if (one->functions.piece_at(t) == nullptr) continue;
     bool named = false;
@@ -181,15 +186,28 @@ ReferenceElements reference_elements(const NasaSource& source) {
   return references;
 }
 
+RowBasis row_basis(const ThermoEntry& entry, const ThermoFunctions& functions,
+                   const ReferenceElements& references) {
+  RowBasis basis;
+  basis.reference_enthalpy = reference_enthalpy(entry, functions);
+  const size_t elements = std::min(entry.elements.size(), RowBasis::MOST_ELEMENTS);
+  for (size_t e = 0; e < elements; ++e) {
+    const auto places = references.by_element.find(entry.elements[e].symbol);
+    if (places != references.by_element.end()) basis.element_references[e] = &places->second;
+  }
+  return basis;
+}
+
 std::vector<TableRow> rows_at(const ThermoEntry& entry, const ThermoFunctions& functions,
                               const ReferenceElements& references, double t) {
   std::vector<TableRow> rows;
-  append_rows_at(entry, functions, references, t, rows);
+  append_rows_at(entry, functions, references, row_basis(entry, functions, references), t, rows);
   return rows;
 }
 
 void append_rows_at(const ThermoEntry& entry, const ThermoFunctions& functions,
-                    const ReferenceElements& references, double t, std::vector<TableRow>& rows) {
+                    const ReferenceElements& references, const RowBasis& basis, double t,
+                    std::vector<TableRow>& rows) {
   TableRow row;
   row.t = t;
   ThermoValues own;
@@ -202,17 +220,16 @@ void append_rows_at(const ThermoEntry& entry, const ThermoFunctions& functions,
   row.has_values = true;
   row.cp = own.cp;
   row.s = own.s;
-  const double relative = own.h - reference_enthalpy(entry, functions);
+  const double relative = own.h - basis.reference_enthalpy;
   row.h_relative = relative / 1000.0;
   row.gef = own.s - relative / t;
 
-  constexpr size_t MOST_ELEMENTS = 5;
-  const ReferenceEntry* held[MOST_ELEMENTS][ReferenceElements::MOST_HOLDING];
-  size_t held_count[MOST_ELEMENTS] = {};
-  const size_t elements = std::min(entry.elements.size(), MOST_ELEMENTS);
+  const ReferenceEntry* held[RowBasis::MOST_ELEMENTS][ReferenceElements::MOST_HOLDING];
+  size_t held_count[RowBasis::MOST_ELEMENTS] = {};
+  const size_t elements = std::min(entry.elements.size(), RowBasis::MOST_ELEMENTS);
   size_t variants = 1;
   for (size_t e = 0; e < elements; ++e) {
-    held_count[e] = references.holding(entry.elements[e].symbol, t, held[e]);
+    held_count[e] = references.holding(basis.element_references[e], t, held[e]);
     if (held_count[e] == 0) {
       row.note = "no reference state of " + entry.elements[e].symbol + " at this temperature";
       rows.push_back(row);

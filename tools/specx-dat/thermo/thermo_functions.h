@@ -93,6 +93,9 @@ struct ReferenceElements {
   static constexpr size_t MOST_HOLDING = 4;
   size_t holding(const std::string& element, double t,
                  const ReferenceEntry* (&found)[MOST_HOLDING]) const;
+  // The same among the places of one element's entries (nullptr: none).
+  size_t holding(const std::vector<size_t>* places, double t,
+                 const ReferenceEntry* (&found)[MOST_HOLDING]) const;
   // Every reference entry of `element`.
   std::vector<const ReferenceEntry*> of_element(const std::string& element) const;
 };
@@ -126,12 +129,23 @@ struct TableRow {
   RowReferences references;
 };
 
+// What the rows of one species share: H(298.15 K) that H - H(298.15) counts from, and
+// the reference entries of each of its elements (nullptr: the element has none).
+struct RowBasis {
+  static constexpr size_t MOST_ELEMENTS = 5;
+  double reference_enthalpy = 0.0;
+  const std::vector<size_t>* element_references[MOST_ELEMENTS] = {};
+};
+RowBasis row_basis(const ThermoEntry& entry, const ThermoFunctions& functions,
+                   const ReferenceElements& references);
+
 // The rows at T: one, or one per phase where a reference element changes phase at T.
 std::vector<TableRow> rows_at(const ThermoEntry& entry, const ThermoFunctions& functions,
                               const ReferenceElements& references, double t);
-// The same, added to `rows`.
+// The same, added to `rows`, with the species' basis worked out before.
 void append_rows_at(const ThermoEntry& entry, const ThermoFunctions& functions,
-                    const ReferenceElements& references, double t, std::vector<TableRow>& rows);
+                    const ReferenceElements& references, const RowBasis& basis, double t,
+                    std::vector<TableRow>& rows);
 
 // Where the species' reference elements change phase: the end of a range of one
 // reference entry that another of the element begins with; in ascending order.
