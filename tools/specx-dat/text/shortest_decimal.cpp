@@ -30,12 +30,37 @@ constexpr uint64_t POWERS_OF_TEN[] = {1ULL,
                                       1000000000000000000ULL,
                                       10000000000000000000ULL};
 
-Wide wide_power_of_ten(int k) {
-  return k < 20 ? Wide{POWERS_OF_TEN[k]} : Wide{POWERS_OF_TEN[k - 19]} * POWERS_OF_TEN[19];
+constexpr uint64_t POWERS_OF_FIVE[] = {1ULL,
+                                       5ULL,
+                                       25ULL,
+                                       125ULL,
+                                       625ULL,
+                                       3125ULL,
+                                       15625ULL,
+                                       78125ULL,
+                                       390625ULL,
+                                       1953125ULL,
+                                       9765625ULL,
+                                       48828125ULL,
+                                       244140625ULL,
+                                       1220703125ULL,
+                                       6103515625ULL,
+                                       30517578125ULL,
+                                       152587890625ULL,
+                                       762939453125ULL,
+                                       3814697265625ULL,
+                                       19073486328125ULL,
+                                       95367431640625ULL,
+                                       476837158203125ULL};
+
+// x / 2^shift, for a shift below 64 and a quotient that fits 64 bits.
+uint64_t shifted_down(Wide x, int shift) {
+  if (shift < 0 || shift >= 64) __builtin_unreachable();
+  return static_cast<uint64_t>(x >> shift);
 }
 
-// The worked-out range: binary exponents for which 4 x mantissa x 10^k and its
-// neighbours fit in 128 bits and the scale is a whole power of two, that is values from
+// The worked-out range: binary exponents for which 4 x mantissa x 5^k and its
+// neighbours fit in 128 bits and are shifted down by less than 64, that is values from
 // about 1e-4 to 2^53 (9.0e15; from there std::to_chars writes a whole number's every
 // digit, not the shortest). The table's values lie there, beyond it std::to_chars.
 constexpr int LOWEST_EXPONENT = -65;
@@ -132,27 +157,28 @@ char* write_shortest_decimal(char* first, double value) {
   const uint64_t mantissa = fraction | (1ULL << 52);
   // value = mantissa x 2^exponent; every double within half a unit of it on either side
   // (the lower unit half as large at a power of two) reads back as it, the ends too
-  // when the mantissa is even. Scaled by 10^k and 2^(2 - exponent), these are integers.
+  // when the mantissa is even. Times 10^k = 5^k 2^k, in quarter units, these are whole
+  // numbers of at most 104 bits to be shifted down by less than 64.
   const int power = (exponent + 52) * 78913 >> 18;  // floor(log10(2^(exponent + 52)))
   const int k = SCALED_DIGITS - power;
-  const int shift = 2 - exponent;
-  const Wide scale = wide_power_of_ten(k);
+  const int shift = 2 - exponent - k;
+  const uint64_t scale = POWERS_OF_FIVE[k];
   const Wide centre = Wide{4 * mantissa} * scale;
   const Wide upper = centre + 2 * scale;
   const Wide lower = centre - (fraction == 0 && biased_exponent > 1 ? 1 : 2) * scale;
   const bool ends_read_back = (mantissa & 1) == 0;
-  const Wide below_one = (Wide{1} << shift) - 1;
+  const uint64_t below_one = (1ULL << shift) - 1;
   // The whole numbers in value x 10^k's interval: [low, high].
-  uint64_t low = static_cast<uint64_t>(lower >> shift);
-  if (!ends_read_back || (lower & below_one) != 0) ++low;
-  uint64_t high = static_cast<uint64_t>(upper >> shift);
-  if (!ends_read_back && (upper & below_one) == 0) --high;
+  uint64_t low = shifted_down(lower, shift);
+  if (!ends_read_back || (static_cast<uint64_t>(lower) & below_one) != 0) ++low;
+  uint64_t high = shifted_down(upper, shift);
+  if (!ends_read_back && (static_cast<uint64_t>(upper) & below_one) == 0) --high;
   // The fewest digits: the largest power of ten with a multiple in the interval. The
   // value's own digits are cut as far, keeping what rounding needs of those cut: the
   // last digit cut and whether all below it are zero.
-  uint64_t digits = static_cast<uint64_t>(centre >> shift);
-  const Wide rest = centre & below_one;
-  const Wide half = shift > 0 ? Wide{1} << (shift - 1) : 0;
+  uint64_t digits = shifted_down(centre, shift);
+  const uint64_t rest = static_cast<uint64_t>(centre) & below_one;
+  const uint64_t half = shift > 0 ? 1ULL << (shift - 1) : 0;
   int removed = 0;
   unsigned last_cut = 0;
   bool zeros_below = true;
