@@ -404,7 +404,13 @@ int run_table(const std::vector<std::string>& arguments, std::ostream& out, std:
   written = written && write_pages(request, input, format, output, message);
   // (The check's message comes first: a page of a database it refuses may fail.)
   written = check.passed(message) && written;
-  if (!written || (to_file && !close_output(output.file, message))) {
+  // What was read is given back on a thread of its own while the file is synced and
+  // renamed (its many small pieces take about 2 ms to free).
+  std::thread release([](TablesInput&& done) { TablesInput gone = std::move(done); },
+                      std::move(input));
+  const bool closed = written && (!to_file || close_output(output.file, message));
+  release.join();
+  if (!closed) {
     if (to_file) abandon_data_file(output.file);
     return failure(command, message, err);
   }
