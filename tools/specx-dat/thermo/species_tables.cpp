@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -64,16 +65,31 @@ bool parse_tables_command(const char* command, const char* help,
 
 namespace {
 
+bool same_section_and_name_before(const NasaEntry* a, const NasaEntry* b) {
+  if (a->reactant != b->reactant) return a->reactant < b->reactant;
+  return a->source_name < b->source_name;
+}
+
 // The database's entries, reference elements and indexes; false with a message.
 bool read_source_of_tables(const TablesRequest& request, TablesInput& input,
                            std::string& message) {
   if (!read_source_unimported(request.source_path, input.database, message)) return false;
   input.references = reference_elements(input.database.source);
-  for (const NasaEntry& entry : input.database.source.entries) {
-    const auto [place, added] = input.by_code.emplace(nasa_table_code(entry.ordinal), &entry);
-    if (!added) place->second = nullptr;
-    input.by_name[{entry.reactant, entry.source_name}].push_back(&entry);
+  const std::vector<NasaEntry>& entries = input.database.source.entries;
+  input.by_code.reserve(entries.size());
+  input.by_name.reserve(entries.size());
+  for (const NasaEntry& entry : entries) {
+    input.by_code.emplace_back(nasa_table_code(entry.ordinal), &entry);
+    input.by_name.push_back(&entry);
   }
+  std::stable_sort(input.by_code.begin(), input.by_code.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t k = 1; k < input.by_code.size(); ++k) {
+    if (input.by_code[k].first == input.by_code[k - 1].first) {
+      input.by_code[k].second = input.by_code[k - 1].second = nullptr;
+    }
+  }
+  std::stable_sort(input.by_name.begin(), input.by_name.end(), same_section_and_name_before);
   return true;
 }
 
@@ -158,15 +174,19 @@ bool read_tables_input(const char* command, const TablesRequest& request, Tables
 bool species_page(const TablesInput& input, const SpeciesRecord& record, SpeciesPage& page,
                   std::string& message) {
   page.record = &record;
-  const auto coded = input.by_code.find(record.table_code);
-  if (coded == input.by_code.end() || coded->second == nullptr) {
+  const auto coded = std::lower_bound(
+      input.by_code.begin(), input.by_code.end(), record.table_code,
+      [](const std::pair<int16_t, const NasaEntry*>& one, int16_t code) { return one.first < code; });
+  if (coded == input.by_code.end() || coded->first != record.table_code || coded->second == nullptr) {
     message = input.database.path + ": no single entry has the table code " +
               std::to_string(record.table_code);
     return false;
   }
   const NasaEntry& entry = *coded->second;
-  if (!read_thermo_entries(input.by_name.at({entry.reactant, entry.source_name}), page.entry,
-                           page.functions, message)) {
+  const auto named = std::equal_range(input.by_name.begin(), input.by_name.end(), &entry,
+                                      same_section_and_name_before);
+  const std::vector<const NasaEntry*> entries(named.first, named.second);
+  if (!read_thermo_entries(entries, page.entry, page.functions, message)) {
     message = input.database.path + ": " + message;
     return false;
   }

@@ -43,10 +43,11 @@ struct TablesInput {
   std::vector<const SpeciesRecord*> chosen;   // in list order, into `species`
   SourceDatabase database;
   ReferenceElements references;
-  // The database's entries by table code (those of one entry only) and by section and
-  // name, so that each species' entries are found without a scan.
-  std::map<int16_t, const NasaEntry*> by_code;
-  std::map<std::pair<bool, std::string>, std::vector<const NasaEntry*>> by_name;
+  // The database's entries by table code (nullptr for a code two entries share) and by
+  // section and name (each name's in source order), sorted, so that each species'
+  // entries are found by a binary search.
+  std::vector<std::pair<int16_t, const NasaEntry*>> by_code;
+  std::vector<const NasaEntry*> by_name;
 };
 
 // The chosen species and the database, checked to be the one the data file was made
