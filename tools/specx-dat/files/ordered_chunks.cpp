@@ -61,25 +61,41 @@ class ChunkRing {
     if (wake) ready_.notify_one();
   }
 
-  // Chunk `number` into `chunk` if it is made (waiting for it when `wait`); its place is
-  // free again after.
-  bool collect(size_t number, bool wait, MadeChunk& chunk) {
-    bool wake = false;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      MadeChunk& place = ring_[number % ring_.size()];
-      auto made = [&] { return place.ready && place.number == number; };
-      if (!made() && !wait) return false;
-      writer_waits_for_ = number;
-      ready_.wait(lock, made);
-      writer_waits_for_ = NONE;
-      chunk = std::move(place);
+  // Chunk `number` and those made after it in order into `chunks` (waiting for the
+  // first when `wait`); false when it is not made. Their places stay taken until they
+  // are given back, written.
+  bool collect(size_t number, bool wait, std::vector<MadeChunk>& chunks) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto made = [&](size_t n) {
+      const MadeChunk& place = ring_[n % ring_.size()];
+      return place.ready && place.number == n;
+    };
+    if (!made(number) && !wait) return false;
+    writer_waits_for_ = number;
+    ready_.wait(lock, [&] { return made(number); });
+    writer_waits_for_ = NONE;
+    for (size_t n = number; n < chunks_ && made(n); ++n) {
+      MadeChunk& place = ring_[n % ring_.size()];
+      chunks.push_back(std::move(place));
       place = MadeChunk();
-      written_ = number + 1;
-      wake = makers_waiting_ > 0;
     }
-    if (wake) free_.notify_one();
     return true;
+  }
+
+  // The places of the chunks before `number`, written, are free again: the makers
+  // waiting for one are woken once for all.
+  void give_back(size_t number) {
+    size_t waiting = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      written_ = number;
+      waiting = makers_waiting_;
+    }
+    if (waiting > 1) {
+      free_.notify_all();
+    } else if (waiting == 1) {
+      free_.notify_one();
+    }
   }
 
   void stop() {
@@ -178,17 +194,23 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
   bool whole = true;
   std::exception_ptr thrown;
   try {
-    for (size_t number = 0; number < chunks && whole; ++number) {
-      MadeChunk chunk;
+    std::vector<MadeChunk> made;
+    made.reserve(CHUNKS_HELD_PER_MAKER * makers);
+    for (size_t number = 0; number < chunks && whole;) {
       // Until the chunk is made, this thread makes the next one that has a place.
-      for (size_t other = 0; !ring.collect(number, false, chunk);) {
+      for (size_t other = 0; !ring.collect(number, false, made);) {
         if (!ring.try_take(other)) {
-          ring.collect(number, true, chunk);
+          ring.collect(number, true, made);
           break;
         }
         make_into_ring(other);
       }
-      whole = write_chunk(chunk, write, message);
+      for (MadeChunk& chunk : made) {
+        whole = whole && write_chunk(chunk, write, message);
+      }
+      number += made.size();
+      made.clear();
+      ring.give_back(number);
     }
   } catch (...) {
     thrown = std::current_exception();
