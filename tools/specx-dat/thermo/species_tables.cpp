@@ -125,28 +125,37 @@ bool regular_file(const std::string& path) {
 
 bool read_tables_entries(const char* command, const TablesRequest& request, TablesInput& input,
                          std::ostream& err, int& status) {
-  // A database in a regular file is read on a thread of its own while the chosen species
-  // are read (a pipe or standard input, which the data file may be too, after them).
+  // A database in a regular file is read while another thread reads the chosen species
+  // (a pipe or standard input, which the data file may be too, after them). The
+  // database is read on this thread: its many small pieces come from the first heap,
+  // which grows 128 KiB at a time, where another thread's heap grows by the page with a
+  // system call each (some 600 for the NASA database).
   std::string message;
   std::string source_message;
+  bool chosen_read = false;
   bool source_read = false;
-  std::exception_ptr thrown;
-  std::thread source;
-  auto read_source = [&] {
+  if (!regular_file(request.source_path)) {
+    chosen_read = chosen_species(command, request, input, err, status, message);
+    source_read = chosen_read && read_source_of_tables(request, input, source_message);
+  } else {
+    std::exception_ptr chosen_thrown;
+    std::thread chosen([&] {
+      try {
+        chosen_read = chosen_species(command, request, input, err, status, message);
+      } catch (...) {
+        chosen_thrown = std::current_exception();
+      }
+    });
+    std::exception_ptr source_thrown;
     try {
       source_read = read_source_of_tables(request, input, source_message);
     } catch (...) {
-      thrown = std::current_exception();
+      source_thrown = std::current_exception();
     }
-  };
-  if (regular_file(request.source_path)) source = std::thread(read_source);
-  const bool chosen_read = chosen_species(command, request, input, err, status, message);
-  if (source.joinable()) {
-    source.join();
-  } else if (chosen_read) {
-    read_source();
+    chosen.join();
+    if (chosen_thrown) std::rethrow_exception(chosen_thrown);
+    if (source_thrown) std::rethrow_exception(source_thrown);
   }
-  if (thrown) std::rethrow_exception(thrown);
   if (!chosen_read) return false;
   if (!source_read) {
     status = failure(command, source_message, err);
