@@ -130,7 +130,7 @@ TEST(OrderedChunks, HoldsAFewChunksAtATime) {
   }
 }
 
-TEST(OrderedChunks, MakersAreThoseTheProcessMayRunOnAtMostEight) {
+TEST(OrderedChunks, MakersAreThoseTheProcessMayRunOnAtMostTwelve) {
   const size_t makers = maker_count();
   EXPECT_GE(makers, 1u);
   EXPECT_LE(makers, MOST_MAKERS);

@@ -296,25 +296,31 @@ class SourceCheck {
   std::thread thread_;  // last: started once the others are made
 };
 
-// The pages are made a chunk of species at a time, by as many threads as keep the rows
-// under way within ROWS_UNDER_WAY (CHUNKS_HELD_PER_MAKER chunks a thread): pages of many
-// temperatures are made by fewer threads, those of very many by one, a page at a time.
+// The pages are made a chunk of species at a time, by as many threads as keep the text
+// under way within BYTES_UNDER_WAY (CHUNKS_HELD_PER_MAKER chunks a thread, a row's text
+// about ROW_BYTES of its format): pages of many temperatures are made by fewer threads,
+// those of very many by one, a page at a time.
 constexpr size_t ROWS_PER_CHUNK = 512;
-constexpr size_t ROWS_UNDER_WAY = 16384;
-constexpr size_t DEFAULT_GRID_ROWS = 128;  // the default grid to 12,000 K or so
+constexpr size_t BYTES_UNDER_WAY = 2816 << 10;  // 12 threads for CSV, 7 for JSON
+constexpr size_t DEFAULT_GRID_ROWS = 128;       // the default grid to 12,000 K or so
+
+size_t row_bytes(const std::string& format) {
+  if (format == "json") return 240;
+  return format == "csv" ? 150 : 100;
+}
 
 struct Chunking {
   size_t species = 1;  // a chunk
   size_t makers = 1;
 };
 
-Chunking chunking_of(const TablesRequest& request) {
+Chunking chunking_of(const TablesRequest& request, const std::string& format) {
   const size_t rows = request.given_temperatures ? std::max<size_t>(request.temperatures.size(), 1)
                                                  : DEFAULT_GRID_ROWS;
   Chunking chunking;
   chunking.species = std::max<size_t>(ROWS_PER_CHUNK / rows, 1);
-  const size_t chunk_rows = chunking.species * rows;
-  chunking.makers = std::clamp<size_t>(ROWS_UNDER_WAY / (CHUNKS_HELD_PER_MAKER * chunk_rows), 1,
+  const size_t chunk_bytes = chunking.species * rows * row_bytes(format);
+  chunking.makers = std::clamp<size_t>(BYTES_UNDER_WAY / (CHUNKS_HELD_PER_MAKER * chunk_bytes), 1,
                                        maker_count());
   return chunking;
 }
@@ -354,7 +360,7 @@ bool write_pages(const TablesRequest& request, const TablesInput& input, const s
   const PageWriter write = [&](std::string& text, std::string& error) {
     return output.flush(error, std::move(text));
   };
-  const Chunking chunking = chunking_of(request);
+  const Chunking chunking = chunking_of(request, format);
   if (!make_pages_in_order(input.chosen.size(), chunking.species, make, write, message,
                            chunking.makers)) {
     return false;

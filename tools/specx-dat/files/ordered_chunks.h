@@ -16,7 +16,7 @@ using PageMaker = std::function<bool(size_t k, std::string& text, std::string& m
 using PageWriter = std::function<bool(std::string& text, std::string& message)>;
 
 // The threads that make the texts: those the process may run on, at most MOST_MAKERS.
-constexpr size_t MOST_MAKERS = 8;
+constexpr size_t MOST_MAKERS = 12;
 size_t maker_count();
 
 // The chunks held at most, a maker: one being made, two made and waiting to be written.
