@@ -197,9 +197,10 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
     std::vector<MadeChunk> made;
     made.reserve(CHUNKS_HELD_PER_MAKER * makers);
     for (size_t number = 0; number < chunks && whole;) {
-      // Until the chunk is made, this thread makes the next one that has a place.
+      // Until the chunk is made, this thread makes the next one that has a place, where
+      // the makers are few (with many, the writes are what the others wait for).
       for (size_t other = 0; !ring.collect(number, false, made);) {
-        if (!ring.try_take(other)) {
+        if (makers > WRITER_MAKES_UP_TO || !ring.try_take(other)) {
           ring.collect(number, true, made);
           break;
         }

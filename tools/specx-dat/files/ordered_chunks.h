@@ -22,10 +22,15 @@ size_t maker_count();
 // The chunks held at most, a maker: one being made, two made and waiting to be written.
 constexpr size_t CHUNKS_HELD_PER_MAKER = 3;
 
+// The writing thread makes chunks too while it waits, where there are at most this many
+// makers in all.
+constexpr size_t WRITER_MAKES_UP_TO = 4;
+
 // Makes and writes every item, `per_chunk` items a chunk, on `makers` threads, the calling
-// thread among them (alone when 1 or when there is one chunk). Stops at the first chunk that fails,
-// in order: the chunks before it are written, it and those after it not. An exception
-// thrown in a maker is thrown again here, in order as a failure.
+// thread among them (alone when 1 or when there is one chunk; beyond WRITER_MAKES_UP_TO
+// it only writes). Stops at the first chunk that fails, in order: the chunks before it
+// are written, it and those after it not. An exception thrown in a maker is thrown again
+// here, in order as a failure.
 bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
                          const PageWriter& write, std::string& message,
                          size_t makers = maker_count());
