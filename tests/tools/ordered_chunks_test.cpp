@@ -57,6 +57,34 @@ TEST(OrderedChunks, EveryChunkIsWrittenWholeAndInOrder) {
   }
 }
 
+// Makers started before their work serve one run after another, and threads that never
+// get any work end with their object.
+TEST(OrderedChunks, MakersStartedBeforeServeEveryRunGiven) {
+  for (const size_t makers : {1, 2, 5, 12}) {
+    SCOPED_TRACE(std::to_string(makers) + " makers");
+    ChunkMakers started(makers);
+    EXPECT_EQ(started.makers(), makers);
+    for (const size_t count : {300, 1, 0, 57}) {
+      std::string written;
+      std::string message;
+      const bool made = make_pages_in_order(
+          count, 2,
+          [&](size_t k, std::string& text, std::string&) {
+            text += item_text(k);
+            return true;
+          },
+          [&](std::string& text, std::string&) {
+            written += text;
+            return true;
+          },
+          message, started);
+      ASSERT_TRUE(made) << message;
+      EXPECT_EQ(written, items_text(0, count));
+    }
+  }
+  ChunkMakers never_used(6);  // ends without work
+}
+
 // Item 37 fails (by its result, or by an exception); the writer fails at its third write.
 TEST(OrderedChunks, StopsAtTheFirstFailureInOrder) {
   enum class Fault { made, thrown, written };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -345,7 +346,8 @@ bool append_page(const TablesRequest& request, const TablesInput& input, const s
 
 // Every page, written as it is made.
 bool write_pages(const TablesRequest& request, const TablesInput& input, const std::string& format,
-                 TableOutput& output, std::string& message) {
+                 const Chunking& chunking, ChunkMakers& makers, TableOutput& output,
+                 std::string& message) {
   const std::string source = request.source_path.substr(request.source_path.rfind('/') + 1);
   if (format == "csv") output.text += CSV_HEADING;
   if (format == "json") {
@@ -360,9 +362,7 @@ bool write_pages(const TablesRequest& request, const TablesInput& input, const s
   const PageWriter write = [&](std::string& text, std::string& error) {
     return output.flush(error, std::move(text));
   };
-  const Chunking chunking = chunking_of(request, format);
-  if (!make_pages_in_order(input.chosen.size(), chunking.species, make, write, message,
-                           chunking.makers)) {
+  if (!make_pages_in_order(input.chosen.size(), chunking.species, make, write, message, makers)) {
     return false;
   }
   if (format == "json") output.text += "\n  ]}\n";
@@ -393,6 +393,9 @@ int run_table(const std::vector<std::string>& arguments, std::ostream& out, std:
   if (!output_differs_from_inputs(output_name, inputs, message)) {
     return failure(command, message, err);
   }
+  // The threads that make the pages start while the input is read.
+  const Chunking chunking = chunking_of(request, format);
+  ChunkMakers makers(chunking.makers);
   TablesInput input;
   if (!read_tables_entries(command, request, input, err, status)) return status;
   SourceCheck check(request, input);
@@ -407,15 +410,20 @@ int run_table(const std::vector<std::string>& arguments, std::ostream& out, std:
   const bool made_aside = to_file && output.file.replacing;
   if (!to_file) output.out = &out;
   bool written = made_aside || check.passed(message);
-  written = written && write_pages(request, input, format, output, message);
+  written = written && write_pages(request, input, format, chunking, makers, output, message);
   // (The check's message comes first: a page of a database it refuses may fail.)
   written = check.passed(message) && written;
   // What was read is given back on a thread of its own while the file is synced and
   // renamed (its many small pieces take about 2 ms to free).
-  std::thread release([](TablesInput&& done) { TablesInput gone = std::move(done); },
-                      std::move(input));
+  std::thread release;
+  try {
+    release = std::thread([](TablesInput&& done) { TablesInput gone = std::move(done); },
+                          std::move(input));
+  } catch (const std::system_error&) {
+    // No thread to be had: freed here, after.
+  }
   const bool closed = written && (!to_file || close_output(output.file, message));
-  release.join();
+  if (release.joinable()) release.join();
   if (!closed) {
     if (to_file) abandon_data_file(output.file);
     return failure(command, message, err);

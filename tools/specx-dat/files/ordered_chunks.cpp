@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -158,11 +159,91 @@ size_t maker_count() {
   return std::clamp<size_t>(static_cast<size_t>(cpus), 1, MOST_MAKERS);
 }
 
+struct ChunkMakers::State {
+  std::mutex mutex;
+  std::condition_variable work_given, work_done;
+  const std::function<void()>* work = nullptr;
+  size_t round = 0;    // of work given
+  size_t running = 0;  // threads still at the round's work
+  bool stopped = false;
+  std::thread starter;
+  std::vector<std::thread> threads;  // the starter's until it ends
+
+  void serve() {
+    for (size_t seen = 0;;) {
+      const std::function<void()>* given = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        work_given.wait(lock, [&] { return stopped || round != seen; });
+        if (stopped) return;
+        seen = round;
+        given = work;
+      }
+      (*given)();
+      std::lock_guard<std::mutex> lock(mutex);
+      if (--running == 0) work_done.notify_all();
+    }
+  }
+};
+
+ChunkMakers::ChunkMakers(size_t makers) : state_(new State) {
+  State& state = *state_;
+  if (makers <= 1) return;
+  state.starter = std::thread([&state, makers] {
+    try {
+      for (size_t m = 1; m < makers; ++m) state.threads.emplace_back([&state] { state.serve(); });
+    } catch (const std::system_error&) {
+      // No more threads: the ones started make the chunks.
+    }
+  });
+}
+
+ChunkMakers::~ChunkMakers() {
+  State& state = *state_;
+  if (state.starter.joinable()) state.starter.join();
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.stopped = true;
+  }
+  state.work_given.notify_all();
+  for (std::thread& thread : state.threads) thread.join();
+  delete state_;
+}
+
+size_t ChunkMakers::makers() {
+  if (state_->starter.joinable()) state_->starter.join();
+  return state_->threads.size() + 1;
+}
+
+void ChunkMakers::start_on_each(const std::function<void()>& work) {
+  State& state = *state_;
+  if (makers() == 1) return;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.work = &work;
+    state.running = state.threads.size();
+    ++state.round;
+  }
+  state.work_given.notify_all();
+}
+
+void ChunkMakers::wait_for_each() {
+  State& state = *state_;
+  std::unique_lock<std::mutex> lock(state.mutex);
+  state.work_done.wait(lock, [&] { return state.running == 0; });
+}
+
 bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
                          const PageWriter& write, std::string& message, size_t makers) {
+  ChunkMakers started(makers);
+  return make_pages_in_order(count, per_chunk, make, write, message, started);
+}
+
+bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
+                         const PageWriter& write, std::string& message, ChunkMakers& started) {
   per_chunk = std::max<size_t>(per_chunk, 1);
   const size_t chunks = (count + per_chunk - 1) / per_chunk;
-  makers = std::clamp<size_t>(makers, 1, std::max<size_t>(chunks, 1));
+  const size_t makers = std::clamp<size_t>(started.makers(), 1, std::max<size_t>(chunks, 1));
   auto bounds = [&](size_t number, size_t& first, size_t& last) {
     first = number * per_chunk;
     last = std::min(count, first + per_chunk);
@@ -185,12 +266,11 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
     bounds(number, from, to);
     ring.put(make_chunk(number, from, to, make));
   };
-  std::vector<std::thread> threads;
-  for (size_t m = 1; m < makers; ++m) {
-    threads.emplace_back([&] {
-      for (size_t number = 0; ring.take(number);) make_into_ring(number);
-    });
-  }
+  // The makers take chunks on their threads while this one writes them.
+  const std::function<void()> take_chunks = [&] {
+    for (size_t number = 0; ring.take(number);) make_into_ring(number);
+  };
+  started.start_on_each(take_chunks);
   bool whole = true;
   std::exception_ptr thrown;
   try {
@@ -217,7 +297,7 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
     thrown = std::current_exception();
   }
   ring.stop();
-  for (std::thread& thread : threads) thread.join();
+  started.wait_for_each();
   if (thrown) std::rethrow_exception(thrown);
   return whole;
 }

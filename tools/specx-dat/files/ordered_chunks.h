@@ -35,4 +35,31 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
                          const PageWriter& write, std::string& message,
                          size_t makers = maker_count());
 
+// The threads that make the chunks, started before their work is known so that their
+// start (a system call each, slow on a virtual machine) goes on while the input is read:
+// makers - 1 threads, started by a thread of their own, waiting for work.
+class ChunkMakers {
+ public:
+  explicit ChunkMakers(size_t makers = maker_count());
+  ~ChunkMakers();
+  ChunkMakers(const ChunkMakers&) = delete;
+  ChunkMakers& operator=(const ChunkMakers&) = delete;
+
+  // The makers, the calling thread included: fewer than asked where the system would
+  // start no more threads.
+  size_t makers();
+  // Gives `work` to every thread started; then waits until all of them have run it
+  // (`work` lives until then).
+  void start_on_each(const std::function<void()>& work);
+  void wait_for_each();
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// The same with makers started before.
+bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
+                         const PageWriter& write, std::string& message, ChunkMakers& makers);
+
 }  // namespace specx

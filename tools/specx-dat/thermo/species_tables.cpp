@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "specx-dat/files/data_files.h"
@@ -134,18 +135,27 @@ bool read_tables_entries(const char* command, const TablesRequest& request, Tabl
   std::string source_message;
   bool chosen_read = false;
   bool source_read = false;
-  if (!regular_file(request.source_path)) {
-    chosen_read = chosen_species(command, request, input, err, status, message);
+  std::exception_ptr chosen_thrown;
+  auto read_chosen = [&] {
+    try {
+      chosen_read = chosen_species(command, request, input, err, status, message);
+    } catch (...) {
+      chosen_thrown = std::current_exception();
+    }
+  };
+  std::thread chosen;
+  if (regular_file(request.source_path)) {
+    try {
+      chosen = std::thread(read_chosen);
+    } catch (const std::system_error&) {
+      // No thread to be had: one after the other.
+    }
+  }
+  if (!chosen.joinable()) {
+    read_chosen();
+    if (chosen_thrown) std::rethrow_exception(chosen_thrown);
     source_read = chosen_read && read_source_of_tables(request, input, source_message);
   } else {
-    std::exception_ptr chosen_thrown;
-    std::thread chosen([&] {
-      try {
-        chosen_read = chosen_species(command, request, input, err, status, message);
-      } catch (...) {
-        chosen_thrown = std::current_exception();
-      }
-    });
     std::exception_ptr source_thrown;
     try {
       source_read = read_source_of_tables(request, input, source_message);
