@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "specx-dat/commands/command_options.h"
-#include "specx-dat/text/shortest_decimal.h"
 
 namespace specx {
 namespace {
@@ -349,8 +348,7 @@ bool parse_temperatures(const std::string& text, std::vector<double>& temperatur
 
 char* write_exact(char* first, char* last, double value) {
   if (value == 0.0) value = 0.0;  // no "-0"
-  if (last - first < SHORTEST_DECIMAL_CHARS) return std::to_chars(first, last, value).ptr;
-  return write_shortest_decimal(first, value);
+  return std::to_chars(first, last, value).ptr;
 }
 
 void append_exact(std::string& text, double value) {
