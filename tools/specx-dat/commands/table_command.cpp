@@ -70,15 +70,25 @@ struct TableOutput {
   std::atomic<off_t> disk_writes_started{0};
 
   // Takes what `text` holds, then `more` (a chunk of pages, kept as it is); writes what
-  // waits once it comes to WRITE_BYTES, or all of it when `last`.
+  // waits once it comes to WRITE_BYTES, or all of it when `last`. A chunk as large is
+  // written at once and its room given back in `more`, for the next chunk of one thread
+  // (a page of very many temperatures would otherwise take its room twice).
   bool flush(std::string& message, std::string&& more = std::string(), bool last = false) {
+    const bool large = more.size() >= WRITE_BYTES;
     for (std::string* bytes : {&text, &more}) {
       if (bytes->empty()) continue;
       waiting_bytes += bytes->size();
       waiting.push_back(std::move(*bytes));
       bytes->clear();
     }
-    return (!last && waiting_bytes < WRITE_BYTES) || send(message);
+    if (!last && !large && waiting_bytes < WRITE_BYTES) return true;
+    const bool whole = send(message);
+    if (large) {
+      more = std::move(waiting.back());
+      more.clear();
+    }
+    waiting.clear();
+    return whole;
   }
 
   bool send(std::string& message) {
@@ -90,7 +100,6 @@ struct TableOutput {
       if (!whole) message = file.name + ": " + std::strerror(errno);
       written += static_cast<off_t>(waiting_bytes);
     }
-    waiting.clear();
     waiting_bytes = 0;
     return whole;
   }
