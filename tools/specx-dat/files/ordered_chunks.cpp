@@ -186,7 +186,7 @@ struct ChunkMakers::State {
   }
 };
 
-ChunkMakers::ChunkMakers(size_t makers) : state_(new State) {
+ChunkMakers::ChunkMakers(size_t makers) : state_(std::make_unique<State>()) {
   State& state = *state_;
   if (makers <= 1) return;
   state.starter = std::thread([&state, makers] {
@@ -207,7 +207,6 @@ ChunkMakers::~ChunkMakers() {
   }
   state.work_given.notify_all();
   for (std::thread& thread : state.threads) thread.join();
-  delete state_;
 }
 
 size_t ChunkMakers::makers() {
