@@ -1,7 +1,8 @@
 # specx-dat's own streams and limits: every writing command run with standard input,
 # output or error closed, one at a time, writes the same output file and exits as with
 # all three open (no message in the file); out of memory ends a command with status 1
-# and a message, the old output as it was; a symbolic link to no file as the output is
+# and a message, the old output as it was, and so does a system that starts no thread
+# (or the tables come out the same); a symbolic link to no file as the output is
 # refused and stays a link; a replaced output keeps its user.* attributes and flags.
 set -u
 
@@ -94,6 +95,28 @@ for command in "import-nasa long.txt -o old.dat" "import-csv long.txt -o old.dat
   [ "$(ls -A)" = "$before" ] || fail "$command out of memory: files left: $(ls -A)"
 done
 rm -f long.txt
+
+# ---- No thread to be had: the address space limited, step by step, so that a thread's
+# stack or heap cannot be mapped at some point: table completes the same on the threads
+# it has, or ends out of memory as above; never an abort ----
+"$DAT" table in.dat 'FE1(CR)A' 'FE1(CR)C' --source source.txt --format csv -o expected.csv ||
+  fail "table of in.dat"
+completed=0
+for limit in $(seq 8000 1000 140000); do
+  rm -f limited.csv
+  report=$( (ulimit -v "$limit" &&
+    exec "$DAT" table in.dat 'FE1(CR)A' 'FE1(CR)C' --source source.txt --format csv \
+      -o limited.csv) 2>&1 >/dev/null)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    cmp -s expected.csv limited.csv || fail "table in $limit KiB: other tables"
+    completed=$((completed + 1))
+  elif [ "$status" -ne 1 ] || [ "$report" != "specx-dat: out of memory; nothing written" ]; then
+    fail "table in $limit KiB: status $status, report [$report]"
+  fi
+done
+[ "$completed" -gt 0 ] || fail "table never completed under any of the limits"
+rm -f expected.csv limited.csv
 
 # ---- A symbolic link to no file as the output: refused, the link kept ----
 ln -s nowhere/new.dat dangling.dat

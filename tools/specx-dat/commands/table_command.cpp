@@ -275,14 +275,20 @@ void json_page(const std::string& source, const SpeciesPage& page,
 // the pages are made.
 class SourceCheck {
  public:
-  SourceCheck(const TablesRequest& request, TablesInput& input)
-      : thread_([this, &request, &input] {
-          try {
-            passed_ = check_tables_source(request, input, message_);
-          } catch (...) {
-            thrown_ = std::current_exception();
-          }
-        }) {}
+  SourceCheck(const TablesRequest& request, TablesInput& input) {
+    auto check = [this, &request, &input] {
+      try {
+        passed_ = check_tables_source(request, input, message_);
+      } catch (...) {
+        thrown_ = std::current_exception();
+      }
+    };
+    try {
+      thread_ = std::thread(check);
+    } catch (const std::system_error&) {
+      check();  // no thread to be had: here, first
+    }
+  }
   ~SourceCheck() { wait(); }
   SourceCheck(const SourceCheck&) = delete;
   SourceCheck& operator=(const SourceCheck&) = delete;
@@ -303,7 +309,7 @@ class SourceCheck {
   bool passed_ = false;
   std::string message_;
   std::exception_ptr thrown_;  // thrown again where it is asked
-  std::thread thread_;  // last: started once the others are made
+  std::thread thread_;
 };
 
 // The pages are made a chunk of species at a time, by as many threads as keep the text

@@ -189,13 +189,18 @@ struct ChunkMakers::State {
 ChunkMakers::ChunkMakers(size_t makers) : state_(std::make_unique<State>()) {
   State& state = *state_;
   if (makers <= 1) return;
-  state.starter = std::thread([&state, makers] {
-    try {
-      for (size_t m = 1; m < makers; ++m) state.threads.emplace_back([&state] { state.serve(); });
-    } catch (const std::system_error&) {
-      // No more threads: the ones started make the chunks.
-    }
-  });
+  // Where the system will start no more threads (or has no memory for them), those
+  // started make the chunks (none: the calling thread alone).
+  try {
+    state.starter = std::thread([&state, makers] {
+      try {
+        state.threads.reserve(makers - 1);
+        for (size_t m = 1; m < makers; ++m) state.threads.emplace_back([&state] { state.serve(); });
+      } catch (...) {
+      }
+    });
+  } catch (const std::system_error&) {
+  }
 }
 
 ChunkMakers::~ChunkMakers() {
