@@ -7,8 +7,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,7 +159,7 @@ bool write_all_pieces(int descriptor, const std::vector<std::string>& pieces) {
       parts[count++] = {const_cast<char*>(pieces[k].data() + from), pieces[k].size() - from};
     }
     if (count == 0) return true;
-    ssize_t written = ::writev(descriptor, parts, static_cast<int>(count));
+    const ssize_t written = ::writev(descriptor, parts, static_cast<int>(count));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready = {descriptor, POLLOUT, 0};
