@@ -1,8 +1,10 @@
 // DOS file services over POSIX descriptors, and the DOS devices NUL, CON, PRN, LPTn.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -273,8 +275,25 @@ DosError dos_write(Pc& pc, int handle, const void* buffer, int length) {
 }
 
 int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc) {
-  while (length > 0) {
-    const ssize_t written = write(descriptor, bytes, length);
+  const iovec whole = {const_cast<char*>(bytes), length};
+  return host_write_all_pieces(descriptor, &whole, 1, keys_pc);
+}
+
+int host_write_all_pieces(int descriptor, const iovec* pieces, size_t count, Pc* keys_pc) {
+  size_t done = 0;  // of pieces[0]
+  for (;;) {
+    while (count > 0 && pieces[0].iov_len == done) {
+      ++pieces;
+      --count;
+      done = 0;
+    }
+    if (count == 0) return 0;
+    // Whole pieces together, as many as a call takes; the rest of one written in part
+    // on its own (a partial write is rare: a pipe, a device, a signal).
+    const ssize_t written =
+        done > 0 || count == 1
+            ? write(descriptor, static_cast<char*>(pieces[0].iov_base) + done, pieces[0].iov_len - done)
+            : writev(descriptor, pieces, static_cast<int>(count < IOV_MAX ? count : IOV_MAX));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (keys_pc != nullptr) {
@@ -287,10 +306,18 @@ int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc
     }
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;
-    bytes += written;
-    length -= static_cast<size_t>(written);
+    for (size_t left = static_cast<size_t>(written); left > 0;) {
+      const size_t rest = pieces[0].iov_len - done;
+      if (left < rest) {
+        done += left;
+        break;
+      }
+      left -= rest;
+      ++pieces;
+      --count;
+      done = 0;
+    }
   }
-  return 0;
 }
 
 DosError dos_seek(Pc& pc, int handle, int64_t offset) {

@@ -3,6 +3,8 @@
 // them. Kept apart from pc.h so that a change here rebuilds only their users.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +18,10 @@ namespace specx {
 // `keys_pc` are taken when one is given (see dos_write). 0, or the errno of the write that
 // failed (ENOSPC for a write that took nothing). Async-signal-safe without `keys_pc`.
 int host_write_all(int descriptor, const char* bytes, size_t length, Pc* keys_pc = nullptr);
+// The same for `count` pieces one after another, whole ones gathered into a call (a file
+// system's cost is by the call more than by the byte).
+int host_write_all_pieces(int descriptor, const iovec* pieces, size_t count,
+                          Pc* keys_pc = nullptr);
 
 // A file about to replace another by rename takes over the other's group, mode, access
 // list, user.* extended attributes and inode flags (host services): from an open

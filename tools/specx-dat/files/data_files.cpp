@@ -1,8 +1,6 @@
 #include "specx-dat/files/data_files.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -147,48 +145,14 @@ bool write_all(int descriptor, const char* bytes, size_t length) {
 }
 
 bool write_all_pieces(int descriptor, const std::vector<std::string>& pieces) {
-  constexpr size_t MOST_AT_ONCE = IOV_MAX;
-  size_t piece = 0;
-  size_t done = 0;  // of the piece
-  while (piece < pieces.size()) {
-    iovec parts[MOST_AT_ONCE];
-    size_t count = 0;
-    for (size_t k = piece; k < pieces.size() && count < MOST_AT_ONCE; ++k) {
-      const size_t from = k == piece ? done : 0;
-      if (pieces[k].size() == from) continue;
-      parts[count++] = {const_cast<char*>(pieces[k].data() + from), pieces[k].size() - from};
-    }
-    if (count == 0) return true;
-    const ssize_t written = ::writev(descriptor, parts, static_cast<int>(count));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready = {descriptor, POLLOUT, 0};
-      ::poll(&ready, 1, -1);  // an interruption only makes the write try again
-      continue;
-    }
-    if (written < 0) return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    // Past what was written, whole pieces and part of one.
-    for (size_t left = static_cast<size_t>(written); left > 0;) {
-      const size_t rest = pieces[piece].size() - done;
-      if (left < rest) {
-        done += left;
-        left = 0;
-      } else {
-        left -= rest;
-        ++piece;
-        done = 0;
-      }
-    }
-    while (piece < pieces.size() && pieces[piece].size() == done) {
-      ++piece;
-      done = 0;
-    }
+  std::vector<iovec> parts;
+  parts.reserve(pieces.size());
+  for (const std::string& piece : pieces) {
+    parts.push_back({const_cast<char*>(piece.data()), piece.size()});
   }
-  return true;
+  const int error = host_write_all_pieces(descriptor, parts.data(), parts.size());
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 bool open_output(DataFileOutput& output, const std::string& name, std::string& message,

@@ -73,8 +73,8 @@ void abandon_data_file(DataFileOutput& output);
 
 // Writes all of `bytes` to the descriptor; false with errno set on a failure.
 bool write_all(int descriptor, const char* bytes, size_t length);
-// Writes all of the pieces, one after another, in as few calls as the system allows (a
-// file system's cost is by the call more than by the byte); false with errno set.
+// Writes all of the pieces, one after another, in as few calls as the system allows
+// (host_write_all_pieces); false with errno set.
 bool write_all_pieces(int descriptor, const std::vector<std::string>& pieces);
 
 }  // namespace specx
