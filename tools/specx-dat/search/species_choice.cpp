@@ -44,14 +44,22 @@ bool chosen_from_list(const std::string& list_path, const InputFile& data_file,
     message = shown_input(data_file.name) + ": " + message;
     return false;
   }
+  // Indexed once: a list of every species would otherwise compare each with all the others.
+  // The first of a code used twice is the one taken, as the file's order gives it.
+  std::map<std::string, const SpeciesRecord*> by_name;
+  std::map<long, const SpeciesRecord*> by_code;
+  for (const SpeciesRecord& one : species) {
+    by_name.emplace(trimmed_name(one.name), &one);
+    by_code.emplace(one.table_code, &one);
+  }
   for (const ListedSpecies& listed : list.species) {
     const SpeciesRecord* found = nullptr;
-    for (const SpeciesRecord& one : species) {
-      if (listed.coded ? one.table_code == listed.table_code
-                       : trimmed_name(one.name) == listed.name) {
-        found = &one;
-        break;
-      }
+    if (listed.coded) {
+      auto coded = by_code.find(listed.table_code);
+      if (coded != by_code.end()) found = coded->second;
+    } else {
+      auto named = by_name.find(listed.name);
+      if (named != by_name.end()) found = named->second;
     }
     const std::string at = list_path + ":" + std::to_string(listed.line) + ": ";
     if (found == nullptr) {
