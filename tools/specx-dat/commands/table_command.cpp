@@ -423,6 +423,14 @@ int run_table(const std::vector<std::string>& arguments, std::ostream& out, std:
   // A file made under a temporary name is made while the check runs, and abandoned if it
   // fails; standard output, a device or a pipe gets nothing before it has passed.
   const bool made_aside = to_file && output.file.replacing;
+  std::jthread dropping;  // joined on every way out: it reads `output`
+  if (made_aside) {
+    try {
+      dropping = std::jthread(drop_replaced_file_cache, std::cref(output.file));
+    } catch (const std::system_error&) {
+      // No thread to be had: the rename frees the cache.
+    }
+  }
   if (!to_file) output.out = &out;
   bool written = made_aside || check.passed(message);
   written = written && write_pages(request, input, format, chunking, makers, output, message);
@@ -430,13 +438,14 @@ int run_table(const std::vector<std::string>& arguments, std::ostream& out, std:
   written = check.passed(message) && written;
   // What was read is given back on a thread of its own while the file is synced and
   // renamed (its many small pieces take about 2 ms to free).
-  std::thread release;
+  std::jthread release;
   try {
-    release = std::thread([](TablesInput&& done) { TablesInput gone = std::move(done); },
+    release = std::jthread([](TablesInput&& done) { TablesInput gone = std::move(done); },
                           std::move(input));
   } catch (const std::system_error&) {
     // No thread to be had: freed here, after.
   }
+  if (dropping.joinable()) dropping.join();
   const bool closed = written && (!to_file || close_output(output.file, message));
   if (release.joinable()) release.join();
   if (!closed) {

@@ -256,6 +256,20 @@ bool close_output(DataFileOutput& output, std::string& message) {
   return true;
 }
 
+void drop_replaced_file_cache(const DataFileOutput& output) {
+  const FileTarget& target = output.replacement.target;
+  if (!output.replacing || !target.exists || target.kind != S_IFREG) return;
+  const int descriptor = ::openat(target.directory, target.base,
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return;  // not readable: its cache stays
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_dev == target.device &&
+      status.st_ino == target.inode) {
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+  }
+  ::close(descriptor);
+}
+
 void abandon_data_file(DataFileOutput& output) {
   if (output.replacing) {
     abandon_replacement(output.replacement);

@@ -65,6 +65,10 @@ bool begin_data_file(DataFileOutput& output, const std::string& name, std::strin
 bool open_output(DataFileOutput& output, const std::string& name, std::string& message,
                  const std::vector<struct stat>& inputs = {});
 bool close_output(DataFileOutput& output, std::string& message);
+// Drops from the page cache what the regular file an output replaces holds, leaving it on
+// the disk as it is: a large file's cache is otherwise freed by the rename at the close,
+// while the run waits (2.5 ms for 19.5 MB; this can run on another thread meanwhile).
+void drop_replaced_file_cache(const DataFileOutput& output);
 bool add_species(DataFileOutput& output, const SpeciesRecord& species, std::string& message);
 // Writes the end mark and gives the file its name.
 bool finish_data_file(DataFileOutput& output, std::string& message);
