@@ -312,32 +312,41 @@ class SourceCheck {
   std::thread thread_;
 };
 
-// The pages are made a chunk of species at a time, by as many threads as keep the text
-// under way within BYTES_UNDER_WAY (CHUNKS_HELD_PER_MAKER chunks a thread, a row's text
-// about ROW_BYTES of its format): pages of many temperatures are made by fewer threads,
-// those of very many by one, a page at a time.
+// The pages are made a chunk of species at a time, by as many threads as keep the
+// memory under way within BYTES_UNDER_WAY: each thread its own rows, pages and heap
+// (maker_bytes, as measured: JSON's pages are made of more pieces) and
+// CHUNKS_HELD_PER_MAKER chunks of text, a row's text about row_bytes of its format.
+// Pages of many temperatures are made by fewer threads, those of very many by one, a
+// page at a time.
 constexpr size_t ROWS_PER_CHUNK = 512;
-constexpr size_t BYTES_UNDER_WAY = 2816 << 10;  // 12 threads for CSV, 7 for JSON
-constexpr size_t DEFAULT_GRID_ROWS = 128;       // the default grid to 12,000 K or so
+constexpr size_t BYTES_UNDER_WAY = 5760 << 10;  // 12 threads for CSV, 7 for JSON
+constexpr size_t LONGEST_GRID_ROWS = 128;       // the default grid to 12,000 K or so
+constexpr size_t TYPICAL_GRID_ROWS = 64;        // to 6,000 K, as most are
+constexpr size_t RESERVED_CHUNK_BYTES = 1 << 20;
 
 size_t row_bytes(const std::string& format) {
   if (format == "json") return 240;
   return format == "csv" ? 150 : 100;
 }
 
+size_t maker_bytes(const std::string& format) { return (format == "json" ? 512 : 320) << 10; }
+
 struct Chunking {
   size_t species = 1;  // a chunk
+  size_t bytes = 0;    // a chunk's text, as expected
   size_t makers = 1;
 };
 
 Chunking chunking_of(const TablesRequest& request, const std::string& format) {
-  const size_t rows = request.given_temperatures ? std::max<size_t>(request.temperatures.size(), 1)
-                                                 : DEFAULT_GRID_ROWS;
+  const size_t given = std::max<size_t>(request.temperatures.size(), 1);
+  const size_t longest = request.given_temperatures ? given : LONGEST_GRID_ROWS;
+  const size_t typical = request.given_temperatures ? given : TYPICAL_GRID_ROWS;
   Chunking chunking;
-  chunking.species = std::max<size_t>(ROWS_PER_CHUNK / rows, 1);
-  const size_t chunk_bytes = chunking.species * rows * row_bytes(format);
-  chunking.makers = std::clamp<size_t>(BYTES_UNDER_WAY / (CHUNKS_HELD_PER_MAKER * chunk_bytes), 1,
-                                       maker_count());
+  chunking.species = std::max<size_t>(ROWS_PER_CHUNK / longest, 1);
+  chunking.bytes = chunking.species * typical * row_bytes(format);
+  chunking.makers = std::clamp<size_t>(
+      BYTES_UNDER_WAY / (maker_bytes(format) + CHUNKS_HELD_PER_MAKER * chunking.bytes), 1,
+      maker_count());
   return chunking;
 }
 
@@ -371,6 +380,9 @@ bool write_pages(const TablesRequest& request, const TablesInput& input, const s
                    "\"dfG\": \"kJ/mol\"}, \"pressure_bar\": 1,\n  \"species\": [\n";
   }
   const PageMaker make = [&](size_t k, std::string& text, std::string& error) {
+    // A chunk's room is taken at once: grown by doubling it would hold half as much again
+    // (a larger one's grows, its estimate less sure: it is written and its room kept).
+    if (text.empty() && chunking.bytes <= RESERVED_CHUNK_BYTES) text.reserve(chunking.bytes);
     output.start_disk_writes();
     return append_page(request, input, format, source, k, text, error);
   };

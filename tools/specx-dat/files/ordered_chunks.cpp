@@ -40,6 +40,11 @@ class ChunkRing {
     --makers_waiting_;
     if (stopped_ || next_ >= chunks_) return false;
     number = next_++;
+    // The makers waiting are woken one by another while places are free, so that the
+    // writer wakes only one (each wake-up costs the thread that makes it).
+    const bool wake_another = makers_waiting_ > 0 && next_ < chunks_ && place_free();
+    lock.unlock();
+    if (wake_another) free_.notify_one();
     return true;
   }
 
@@ -62,10 +67,10 @@ class ChunkRing {
     if (wake) ready_.notify_one();
   }
 
-  // Chunk `number` and those made after it in order into `chunks` (waiting for the
-  // first when `wait`); false when it is not made. Their places stay taken until they
-  // are given back, written.
-  bool collect(size_t number, bool wait, std::vector<MadeChunk>& chunks) {
+  // Chunk `number` and those made after it in order into `chunks`, at most `most`
+  // (waiting for the first when `wait`); false when it is not made. Their places stay
+  // taken until they are given back.
+  bool collect(size_t number, bool wait, size_t most, std::vector<MadeChunk>& chunks) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto made = [&](size_t n) {
       const MadeChunk& place = ring_[n % ring_.size()];
@@ -75,7 +80,7 @@ class ChunkRing {
     writer_waits_for_ = number;
     ready_.wait(lock, [&] { return made(number); });
     writer_waits_for_ = NONE;
-    for (size_t n = number; n < chunks_ && made(n); ++n) {
+    for (size_t n = number; n < chunks_ && made(n) && chunks.size() < most; ++n) {
       MadeChunk& place = ring_[n % ring_.size()];
       chunks.push_back(std::move(place));
       place = MadeChunk();
@@ -83,20 +88,16 @@ class ChunkRing {
     return true;
   }
 
-  // The places of the chunks before `number`, written, are free again: the makers
-  // waiting for one are woken once for all.
+  // The places of the chunks before `number`, collected, are free again: one of the
+  // makers waiting for a place is woken, and it wakes the next.
   void give_back(size_t number) {
-    size_t waiting = 0;
+    bool waiting = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       written_ = number;
-      waiting = makers_waiting_;
+      waiting = makers_waiting_ > 0;
     }
-    if (waiting > 1) {
-      free_.notify_all();
-    } else if (waiting == 1) {
-      free_.notify_one();
-    }
+    if (waiting) free_.notify_one();
   }
 
   void stop() {
@@ -264,7 +265,9 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
     }
     return true;
   }
-  ChunkRing ring(chunks, CHUNKS_HELD_PER_MAKER * makers);
+  // The places: the chunks being made and those made, waiting; a maker's last chunk is
+  // the one being written, out of its place (the writer takes at most `makers` at once).
+  ChunkRing ring(chunks, (CHUNKS_HELD_PER_MAKER - 1) * makers);
   auto make_into_ring = [&](size_t number) {
     size_t from = 0, to = 0;
     bounds(number, from, to);
@@ -279,23 +282,24 @@ bool make_pages_in_order(size_t count, size_t per_chunk, const PageMaker& make,
   std::exception_ptr thrown;
   try {
     std::vector<MadeChunk> made;
-    made.reserve(CHUNKS_HELD_PER_MAKER * makers);
+    made.reserve(makers);
     for (size_t number = 0; number < chunks && whole;) {
       // Until the chunk is made, this thread makes the next one that has a place, where
       // the makers are few (with many, the writes are what the others wait for).
-      for (size_t other = 0; !ring.collect(number, false, made);) {
+      for (size_t other = 0; !ring.collect(number, false, makers, made);) {
         if (makers > WRITER_MAKES_UP_TO || !ring.try_take(other)) {
-          ring.collect(number, true, made);
+          ring.collect(number, true, makers, made);
           break;
         }
         make_into_ring(other);
       }
+      // Their places are free while they are written: the makers go on meanwhile.
+      number += made.size();
+      ring.give_back(number);
       for (MadeChunk& chunk : made) {
         whole = whole && write_chunk(chunk, write, message);
       }
-      number += made.size();
       made.clear();
-      ring.give_back(number);
     }
   } catch (...) {
     thrown = std::current_exception();

@@ -20,8 +20,9 @@ using PageWriter = std::function<bool(std::string& text, std::string& message)>;
 constexpr size_t MOST_MAKERS = 12;
 size_t maker_count();
 
-// The chunks held at most, a maker: one being made, two made and waiting to be written.
-constexpr size_t CHUNKS_HELD_PER_MAKER = 3;
+// The chunks held at most, a maker: one being made, two made and waiting to be written,
+// one being written.
+constexpr size_t CHUNKS_HELD_PER_MAKER = 4;
 
 // The writing thread makes chunks too while it waits, where there are at most this many
 // makers in all.
