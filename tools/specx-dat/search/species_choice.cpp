@@ -19,6 +19,40 @@ bool integer_text(const std::string& text, long& value) {
   return *end == '\0';
 }
 
+// The records of the data file that one of `names` or `codes` picks, read in one pass,
+// and found again by name or code: the first of a code used twice, in the file's order.
+class PickedRecords {
+ public:
+  bool read(const InputFile& data_file, const std::set<std::string>& names,
+            const std::set<long>& codes, std::vector<SpeciesRecord>& species,
+            std::string& message) {
+    auto picked = [&](const SpeciesRecord& one) {
+      return codes.count(one.table_code) != 0 || names.count(trimmed_name(one.name)) != 0;
+    };
+    if (!read_species_where(data_file.descriptor, picked, species, message)) {
+      message = shown_input(data_file.name) + ": " + message;
+      return false;
+    }
+    for (const SpeciesRecord& one : species) {
+      by_name_.emplace(trimmed_name(one.name), &one);
+      by_code_.emplace(one.table_code, &one);
+    }
+    return true;
+  }
+  const SpeciesRecord* named(const std::string& name) const {
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? nullptr : found->second;
+  }
+  const SpeciesRecord* coded(long code) const {
+    const auto found = by_code_.find(code);
+    return found == by_code_.end() ? nullptr : found->second;
+  }
+
+ private:
+  std::map<std::string, const SpeciesRecord*> by_name_;
+  std::map<long, const SpeciesRecord*> by_code_;
+};
+
 }  // namespace
 
 bool chosen_from_list(const std::string& list_path, const InputFile& data_file,
@@ -31,36 +65,17 @@ bool chosen_from_list(const std::string& list_path, const InputFile& data_file,
     message = list_path + ": " + message;
     return false;
   }
-  std::set<int16_t> codes;
+  std::set<long> codes;
   std::set<std::string> names;
   for (const ListedSpecies& listed : list.species) {
     if (listed.coded) codes.insert(listed.table_code);
     names.insert(listed.name);
   }
-  auto listed = [&](const SpeciesRecord& one) {
-    return codes.count(one.table_code) != 0 || names.count(trimmed_name(one.name)) != 0;
-  };
-  if (!read_species_where(data_file.descriptor, listed, species, message)) {
-    message = shown_input(data_file.name) + ": " + message;
-    return false;
-  }
-  // Indexed once: a list of every species would otherwise compare each with all the others.
-  // The first of a code used twice is the one taken, as the file's order gives it.
-  std::map<std::string, const SpeciesRecord*> by_name;
-  std::map<long, const SpeciesRecord*> by_code;
-  for (const SpeciesRecord& one : species) {
-    by_name.emplace(trimmed_name(one.name), &one);
-    by_code.emplace(one.table_code, &one);
-  }
+  PickedRecords picked;
+  if (!picked.read(data_file, names, codes, species, message)) return false;
   for (const ListedSpecies& listed : list.species) {
-    const SpeciesRecord* found = nullptr;
-    if (listed.coded) {
-      auto coded = by_code.find(listed.table_code);
-      if (coded != by_code.end()) found = coded->second;
-    } else {
-      auto named = by_name.find(listed.name);
-      if (named != by_name.end()) found = named->second;
-    }
+    const SpeciesRecord* found =
+        listed.coded ? picked.coded(listed.table_code) : picked.named(listed.name);
     const std::string at = list_path + ":" + std::to_string(listed.line) + ": ";
     if (found == nullptr) {
       message = at + (listed.coded ? "no species has the table code " +
@@ -118,28 +133,12 @@ bool chosen_by_names(const std::vector<std::string>& wanted, const InputFile& da
     names.insert(each.upper);
     if (each.coded) codes.insert(each.code);
   }
-  const bool read = read_species_where(
-      data_file.descriptor,
-      [&](const SpeciesRecord& one) {
-        return codes.count(one.table_code) != 0 || names.count(trimmed_name(one.name)) != 0;
-      },
-      species, message);
-  if (!read) {
-    message = shown_input(data_file.name) + ": " + message;
-    return false;
-  }
-  std::map<std::string, const SpeciesRecord*> by_name;
-  std::map<long, const SpeciesRecord*> by_code;
-  for (const SpeciesRecord& one : species) {
-    by_name.emplace(trimmed_name(one.name), &one);
-    by_code.emplace(one.table_code, &one);
-  }
+  PickedRecords picked;
+  if (!picked.read(data_file, names, codes, species, message)) return false;
   for (const Wanted& each : asked) {
-    const SpeciesRecord* found = nullptr;
-    for (const std::string& name : {each.as_typed, each.upper}) {
-      if (found == nullptr && by_name.count(name) != 0) found = by_name[name];
-    }
-    if (found == nullptr && each.coded && by_code.count(each.code) != 0) found = by_code[each.code];
+    const SpeciesRecord* found = picked.named(each.as_typed);
+    if (found == nullptr) found = picked.named(each.upper);
+    if (found == nullptr && each.coded) found = picked.coded(each.code);
     if (found == nullptr) {
       message = shown_input(data_file.name) + ": no species named or coded " + each.as_typed;
       return false;
