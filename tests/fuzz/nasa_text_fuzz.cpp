@@ -17,6 +17,7 @@
 
 #include "data/data_file_writer.h"
 #include "fuzz_support.h"
+#include "specx-dat/files/text_lines.h"
 #include "specx-dat/formats/nasa_import.h"
 
 using namespace specx;
@@ -44,20 +45,6 @@ std::string species_text(const SpeciesRecord& one) {
 
 // ---- Any text: the rules of what is written -------------------------------------------
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 bool is_phase(const std::string& phase) {
   return phase == "G" || phase == "L" || phase == "CR" || phase == "CD";
 }
@@ -77,7 +64,7 @@ void check_any_text(const std::string& text) {
                  std::to_string(imported.skipped.size()) + " skipped of " +
                  std::to_string(imported.entries));
 
-  const std::vector<std::string> lines = lines_of(text);
+  const std::vector<std::string> lines = text_lines(text);
   std::set<int> lines_skipped;
   for (const SkippedEntry& skipped : imported.skipped) {
     FUZZ_CHECK(skipped.line >= 1 && static_cast<size_t>(skipped.line) <= lines.size(),
