@@ -67,7 +67,8 @@ bool open_output(DataFileOutput& output, const std::string& name, std::string& m
 bool close_output(DataFileOutput& output, std::string& message);
 // Drops from the page cache what the regular file an output replaces holds, leaving it on
 // the disk as it is: a large file's cache is otherwise freed by the rename at the close,
-// while the run waits (2.5 ms for 19.5 MB; this can run on another thread meanwhile).
+// while the run waits (about a millisecond for 19.5 MB; this can run on another thread
+// meanwhile).
 void drop_replaced_file_cache(const DataFileOutput& output);
 bool add_species(DataFileOutput& output, const SpeciesRecord& species, std::string& message);
 // Writes the end mark and gives the file its name.
